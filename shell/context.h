@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ombrel::shell {
+
+// Raw picture: rows top first, 4 bytes a pixel (red, green, blue, straight alpha).
+struct Icon {
+    int width = 0;
+    int height = 0;
+    std::span<const std::uint8_t> rgba;
+};
+
+// A window the shell creates before the set-up step.
+struct WindowConfig {
+    std::string label;
+    std::string url;  // page of the application's own content
+    double width = 800;
+    double height = 600;
+    bool visible = true;
+    bool transparent = false;
+    bool decorations = true;
+    bool skip_taskbar = false;
+};
+
+// A page file of the application's own content.
+struct PageAsset {
+    std::string path;
+    std::span<const std::uint8_t> bytes;
+};
+
+// Everything the shell needs to start, built from the application manifest.
+struct Context {
+    std::string product_name;
+    std::string version;
+    std::string identifier;
+    std::vector<WindowConfig> windows;
+    std::vector<PageAsset> pages;
+    Icon default_window_icon;
+};
+
+}  // namespace ombrel::shell

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace ombrel::testing {
+
+// Installs the console logger at Info once for the whole test process.
+void ensure_logger_installed();
+
+// Redirects standard error to a file while alive; text() returns what was written so far.
+class CapturedStderr {
+public:
+    CapturedStderr();
+    ~CapturedStderr();
+    CapturedStderr(const CapturedStderr&) = delete;
+    CapturedStderr& operator=(const CapturedStderr&) = delete;
+
+    std::string text() const;
+
+private:
+    int saved_fd_;
+    std::filesystem::path file_;
+};
+
+// A fresh temporary directory, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Sets (or unsets, with nullopt) an environment variable and restores it on destruction.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, std::optional<std::string> value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> saved_;
+};
+
+// A temporary directory set as HOME for the test's duration.
+class TempHome {
+public:
+    TempHome() : env_("HOME", dir_.path().string()) {}
+    const std::filesystem::path& path() const { return dir_.path(); }
+    std::filesystem::path data_dir() const { return dir_.path() / ".ombrel-wallpaper-client"; }
+
+private:
+    TempDir dir_;
+    ScopedEnv env_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace ombrel::testing

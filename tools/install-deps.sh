@@ -1,0 +1,56 @@
+#!/bin/sh
+# Installs what the build needs and is missing. On Debian it uses apt-get (as
+# root, or through sudo); on macOS it names the Homebrew packages to install.
+# Usage: tools/install-deps.sh [group...]   groups: build (default), gnustep, fuzz
+set -eu
+
+groups=${*:-build}
+
+debian_packages() {
+    for group in $groups; do
+        case $group in
+            build) echo cmake make g++ pkg-config libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev \
+                        python3 openssl ca-certificates curl ;;
+            gnustep) echo gobjc++ libgnustep-gui-dev gnustep-make xvfb xauth ;;
+            fuzz) echo clang libclang-rt-14-dev ;;
+            *) echo "unknown dependency group: $group" >&2; exit 2 ;;
+        esac
+    done
+}
+
+if [ "$(uname -s)" = Darwin ]; then
+    missing=""
+    for formula in cmake curl nlohmann-json googletest; do
+        brew list --versions "$formula" >/dev/null 2>&1 || missing="$missing $formula"
+    done
+    if [ -n "$missing" ]; then
+        echo "Missing Homebrew packages:$missing" >&2
+        echo "Install them with: brew install$missing" >&2
+        exit 1
+    fi
+    exit 0
+fi
+
+missing=""
+for package in $(debian_packages); do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    case $status in
+        *"install ok installed"*) ;;
+        *) missing="$missing $package" ;;
+    esac
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing" >&2
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+    sudo="sudo"
+else
+    echo "Missing packages:$missing (run as root or install sudo)" >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q >/dev/null || $sudo apt-get update -q
+# shellcheck disable=SC2086
+$sudo apt-get install -y -q --no-install-recommends $missing
