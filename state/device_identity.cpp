@@ -1,0 +1,64 @@
+#include "state/device_identity.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/log.h"
+#include "platform/entropy.h"
+#include "platform/file_io.h"
+#include "state/data_directory.h"
+#include "state/utf8.h"
+
+namespace ombrel {
+
+namespace {
+
+// Without entropy no identity can be made; the program cannot go on.
+[[noreturn]] void stop_without_entropy(const std::string& reason) {
+    const std::string line = format_message("could not retrieve random bytes for uuid: {}\n", reason);
+    std::fputs(line.c_str(), stderr);
+    std::abort();
+}
+
+std::string new_identity() {
+    std::array<std::uint8_t, 16> bytes{};
+    if (auto filled = platform::fill_random_bytes(bytes); !filled) stop_without_entropy(filled.error());
+    return format_uuid_v4(bytes);
+}
+
+Result<std::string> read_identity(const std::string& path) {
+    auto content = platform::read_whole_file(path);
+    if (!content) return content;
+    if (!is_valid_utf8(content.value())) return make_error("stream did not contain valid UTF-8");
+    return std::string(trim_unicode_whitespace(content.value()));
+}
+
+}  // namespace
+
+std::string format_uuid_v4(std::array<std::uint8_t, 16> bytes) {
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(36);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+        text.push_back(hex[bytes[i] >> 4]);
+        text.push_back(hex[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+Result<std::string> get_device_uuid() {
+    auto dir = get_app_dir();
+    if (!dir) return dir;
+    const std::string path = join_path(dir.value(), kDeviceIdentityFileName);
+    if (platform::path_exists(path)) return read_identity(path);
+
+    std::string identity = new_identity();
+    if (auto written = platform::write_whole_file(path, identity); !written) return make_error(written.error());
+    LOG_INFO("Created new UUID: {}", identity);
+    return identity;
+}
+
+}  // namespace ombrel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ombrel {
+
+// Strict UTF-8: rejects overlong forms, surrogates, code points above U+10FFFF
+// and truncated sequences.
+bool is_valid_utf8(std::string_view bytes);
+
+// Removes every character with the Unicode White_Space property from both ends.
+// The text must be valid UTF-8.
+std::string_view trim_unicode_whitespace(std::string_view text);
+
+// The bytes in double quotes for a message: printable ASCII as is, quote and
+// backslash escaped, \n \t \r, every other byte as \xNN.
+std::string quote_bytes(std::string_view bytes);
+
+}  // namespace ombrel
