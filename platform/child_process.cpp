@@ -1,0 +1,385 @@
+#include "platform/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "app/format.h"
+
+extern char** environ;
+
+namespace ombrel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string os_text(int error_number) { return std::strerror(error_number); }
+
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+
+    void adopt(int fd) {
+        reset();
+        fd_ = fd;
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct Pipe {
+    Fd read_end;
+    Fd write_end;
+};
+
+// Both ends close on exec, so a child spawned by another thread meanwhile
+// does not inherit them and keep our reader from seeing end of file.
+int open_pipe(Pipe& pipe) {
+    int fds[2];
+#ifdef __APPLE__
+    // No pipe2 here; the spawn itself closes every fd not named in the file
+    // actions (POSIX_SPAWN_CLOEXEC_DEFAULT), which covers the short window.
+    if (::pipe(fds) != 0) return errno;
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+#else
+    if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+#endif
+    pipe.read_end.adopt(fds[0]);
+    pipe.write_end.adopt(fds[1]);
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    return 0;
+}
+
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        actions_ok_ = ::posix_spawn_file_actions_init(&actions_) == 0;
+        attr_ok_ = ::posix_spawnattr_init(&attr_) == 0;
+    }
+    ~SpawnSetup() {
+        if (actions_ok_) ::posix_spawn_file_actions_destroy(&actions_);
+        if (attr_ok_) ::posix_spawnattr_destroy(&attr_);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    bool ok() const { return actions_ok_ && attr_ok_; }
+    posix_spawn_file_actions_t* actions() { return &actions_; }
+    posix_spawnattr_t* attr() { return &attr_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attr_;
+    bool actions_ok_ = false;
+    bool attr_ok_ = false;
+};
+
+// The app ignores SIGPIPE and may block signals; a child must not inherit that.
+int set_child_signals(posix_spawnattr_t* attr) {
+    sigset_t empty;
+    sigemptyset(&empty);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef __APPLE__
+    flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+#endif
+    if (int rc = ::posix_spawnattr_setsigmask(attr, &empty)) return rc;
+    if (int rc = ::posix_spawnattr_setsigdefault(attr, &defaults)) return rc;
+    return ::posix_spawnattr_setflags(attr, flags);
+}
+
+int route_stream(posix_spawn_file_actions_t* actions, int target_fd, ChildStream mode, Pipe& pipe) {
+    if (mode == ChildStream::null_device)
+        return ::posix_spawn_file_actions_addopen(actions, target_fd, "/dev/null", O_WRONLY, 0);
+    if (int rc = open_pipe(pipe)) return rc;
+    return ::posix_spawn_file_actions_adddup2(actions, pipe.write_end.get(), target_fd);
+}
+
+struct Capture {
+    Fd* fd;
+    std::string* sink;
+};
+
+enum class ReadState { open, closed };
+
+// Reads what is available now; the fd is non-blocking.
+ReadState drain(Capture& capture) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(capture.fd->get(), buffer, sizeof buffer);
+        if (n > 0) {
+            capture.sink->append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadState::open;
+        capture.fd->reset();  // end of file, or a read error we cannot recover from
+        return ReadState::closed;
+    }
+}
+
+void fill_outcome(ProcessOutcome& outcome, int status) {
+    if (WIFEXITED(status)) {
+        outcome.end = ProcessOutcome::End::exited;
+        outcome.code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        outcome.end = ProcessOutcome::End::signaled;
+        outcome.code = WTERMSIG(status);
+#ifdef WCOREDUMP
+        outcome.core_dumped = WCOREDUMP(status);
+#endif
+    }
+}
+
+class Child {
+public:
+    Child(pid_t pid, std::optional<Clock::time_point> deadline) : pid_(pid), deadline_(deadline) {}
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    // Never leave a zombie or a runaway child behind on an error path.
+    ~Child() {
+        if (!reaped_) {
+            ::kill(pid_, SIGKILL);
+            int status;
+            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+
+    bool reaped() const { return reaped_; }
+
+    bool has_deadline() const { return deadline_.has_value(); }
+    bool past_deadline() const { return deadline_ && Clock::now() >= *deadline_; }
+
+    // Milliseconds to wait in poll before looking at the child or the clock again.
+    int poll_timeout(int longest_ms) const {
+        if (!deadline_) return longest_ms;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now());
+        if (left.count() <= 0) return 0;
+        return static_cast<int>(std::min<long long>(left.count(), longest_ms));
+    }
+
+    // 0 when still running or reaped now; an errno value when waiting failed.
+    int try_reap(ProcessOutcome& outcome) {
+        int status = 0;
+        for (;;) {
+            const pid_t rc = ::waitpid(pid_, &status, WNOHANG);
+            if (rc == pid_) {
+                reaped_ = true;
+                fill_outcome(outcome, status);
+                return 0;
+            }
+            if (rc == 0) return 0;
+            if (errno == EINTR) continue;
+            const int error = errno;
+            reaped_ = true;  // nothing left to reap
+            return error;
+        }
+    }
+
+    int reap_blocking(ProcessOutcome& outcome) {
+        int status = 0;
+        for (;;) {
+            if (::waitpid(pid_, &status, 0) == pid_) {
+                reaped_ = true;
+                fill_outcome(outcome, status);
+                return 0;
+            }
+            if (errno == EINTR) continue;
+            const int error = errno;
+            reaped_ = true;
+            return error;
+        }
+    }
+
+    // A child that ended on its own just now keeps its real outcome.
+    int kill_and_reap(ProcessOutcome& outcome) {
+        if (int error = try_reap(outcome)) return error;
+        if (reaped_) return 0;
+        ::kill(pid_, SIGKILL);
+        ProcessOutcome ignored;
+        const int error = reap_blocking(ignored);
+        outcome.end = ProcessOutcome::End::timed_out;
+        outcome.code = 0;
+        return error;
+    }
+
+private:
+    pid_t pid_;
+    std::optional<Clock::time_point> deadline_;
+    bool reaped_ = false;
+};
+
+constexpr int kPollSliceMs = 100;
+
+// Reads the captured streams until both are closed or the child is gone.
+// A child that exits while a grandchild still holds a pipe does not keep us
+// waiting: once the child is reaped, what is buffered is taken and reading stops.
+int collect(Child& child, std::vector<Capture>& captures, ProcessOutcome& outcome) {
+    while (!captures.empty()) {
+        if (child.past_deadline()) return child.kill_and_reap(outcome);
+
+        std::vector<pollfd> fds;
+        for (const auto& capture : captures) fds.push_back({capture.fd->get(), POLLIN, 0});
+        const int ready = ::poll(fds.data(), fds.size(), child.poll_timeout(kPollSliceMs));
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (ready == 0) {
+            if (int error = child.try_reap(outcome)) return error;
+            if (child.reaped()) {
+                for (auto& capture : captures) drain(capture);
+                return 0;
+            }
+            continue;
+        }
+        for (size_t i = fds.size(); i-- > 0;) {
+            if (fds[i].revents == 0) continue;
+            if (drain(captures[i]) == ReadState::closed) captures.erase(captures.begin() + static_cast<long>(i));
+        }
+    }
+    return 0;
+}
+
+int await_end(Child& child, ProcessOutcome& outcome) {
+    if (child.reaped()) return 0;
+    if (!child.has_deadline()) return child.reap_blocking(outcome);
+    for (;;) {
+        if (int error = child.try_reap(outcome)) return error;
+        if (child.reaped()) return 0;
+        if (child.past_deadline()) return child.kill_and_reap(outcome);
+        timespec pause{0, static_cast<long>(child.poll_timeout(10)) * 1'000'000L};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+}  // namespace
+
+Result<ProcessOutcome> run_process(const ProcessOptions& options) {
+    SpawnSetup setup;
+    if (!setup.ok()) return make_error(os_text(ENOMEM));
+
+    Pipe out_pipe;
+    Pipe err_pipe;
+    if (int rc = set_child_signals(setup.attr())) return make_error(os_text(rc));
+    if (int rc = ::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0))
+        return make_error(os_text(rc));
+    if (int rc = route_stream(setup.actions(), STDOUT_FILENO, options.stdout_to, out_pipe))
+        return make_error(os_text(rc));
+    if (int rc = route_stream(setup.actions(), STDERR_FILENO, options.stderr_to, err_pipe))
+        return make_error(os_text(rc));
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(options.program.c_str()));
+    for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    const auto started = Clock::now();
+    pid_t pid = 0;
+    // posix_spawn reports failure through its return value, not errno.
+    const int spawn_rc =
+        options.program.find('/') == std::string::npos
+            ? ::posix_spawnp(&pid, options.program.c_str(), setup.actions(), setup.attr(), argv.data(), environ)
+            : ::posix_spawn(&pid, options.program.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
+    if (spawn_rc != 0) return make_error(os_text(spawn_rc));
+
+    // Our copies of the write ends must go, or we would never see end of file.
+    out_pipe.write_end.reset();
+    err_pipe.write_end.reset();
+
+    std::optional<Clock::time_point> deadline;
+    if (options.time_limit) deadline = started + *options.time_limit;
+    Child child(pid, deadline);
+
+    ProcessOutcome outcome;
+    std::vector<Capture> captures;
+    if (out_pipe.read_end.valid()) captures.push_back({&out_pipe.read_end, &outcome.stdout_bytes});
+    if (err_pipe.read_end.valid()) captures.push_back({&err_pipe.read_end, &outcome.stderr_bytes});
+
+    if (int error = collect(child, captures, outcome)) return make_error(os_text(error));
+    if (int error = await_end(child, outcome)) return make_error(os_text(error));
+    return outcome;
+}
+
+namespace {
+
+const char* signal_name(int signal) {
+    switch (signal) {
+        case SIGHUP: return "SIGHUP";
+        case SIGINT: return "SIGINT";
+        case SIGQUIT: return "SIGQUIT";
+        case SIGILL: return "SIGILL";
+        case SIGTRAP: return "SIGTRAP";
+        case SIGABRT: return "SIGABRT";
+        case SIGBUS: return "SIGBUS";
+        case SIGFPE: return "SIGFPE";
+        case SIGKILL: return "SIGKILL";
+        case SIGUSR1: return "SIGUSR1";
+        case SIGSEGV: return "SIGSEGV";
+        case SIGUSR2: return "SIGUSR2";
+        case SIGPIPE: return "SIGPIPE";
+        case SIGALRM: return "SIGALRM";
+        case SIGTERM: return "SIGTERM";
+        case SIGCHLD: return "SIGCHLD";
+        case SIGCONT: return "SIGCONT";
+        case SIGSTOP: return "SIGSTOP";
+        case SIGTSTP: return "SIGTSTP";
+        case SIGTTIN: return "SIGTTIN";
+        case SIGTTOU: return "SIGTTOU";
+        case SIGURG: return "SIGURG";
+        case SIGXCPU: return "SIGXCPU";
+        case SIGXFSZ: return "SIGXFSZ";
+        case SIGVTALRM: return "SIGVTALRM";
+        case SIGPROF: return "SIGPROF";
+        case SIGWINCH: return "SIGWINCH";
+        case SIGIO: return "SIGIO";
+        case SIGSYS: return "SIGSYS";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string describe_outcome(const ProcessOutcome& outcome) {
+    switch (outcome.end) {
+        case ProcessOutcome::End::exited:
+            return format_message("exit status: {}", outcome.code);
+        case ProcessOutcome::End::signaled: {
+            std::string text = format_message("signal: {}", outcome.code);
+            if (const char* name = signal_name(outcome.code)) text += format_message(" ({})", name);
+            if (outcome.core_dumped) text += " (core dumped)";
+            return text;
+        }
+        case ProcessOutcome::End::timed_out:
+            return "timed out";
+    }
+    return {};
+}
+
+}  // namespace ombrel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/result.h"
+
+namespace ombrel {
+
+// Where one output stream of a child goes.
+enum class ChildStream { null_device, capture };
+
+struct ProcessOptions {
+    // Looked up on PATH when it holds no "/", otherwise used as given. No shell.
+    std::string program;
+    // The arguments after the program name (argv[1..]).
+    std::vector<std::string> args;
+    ChildStream stdout_to = ChildStream::null_device;
+    ChildStream stderr_to = ChildStream::null_device;
+    // When set, a child still running after this long is killed (SIGKILL) and reaped.
+    std::optional<std::chrono::milliseconds> time_limit;
+};
+
+// How a child ended, and what it wrote to the captured streams.
+struct ProcessOutcome {
+    enum class End { exited, signaled, timed_out };
+
+    End end = End::exited;
+    // Exit status for `exited`, signal number for `signaled`, 0 for `timed_out`.
+    int code = 0;
+    bool core_dumped = false;
+    std::string stdout_bytes;
+    std::string stderr_bytes;
+
+    // A normal exit with status 0.
+    bool success() const { return end == End::exited && code == 0; }
+};
+
+// Runs the program to its end with standard input from the null device.
+// The child starts with an empty signal mask and default SIGPIPE/SIGINT/SIGTERM
+// handling. Both captured streams are read concurrently, so a child filling one
+// pipe cannot stall on the other. Failing to start or to wait gives the
+// operating system's text, e.g. "No such file or directory".
+Result<ProcessOutcome> run_process(const ProcessOptions& options);
+
+// "exit status: 3", "signal: 9 (SIGKILL)", "signal: 11 (SIGSEGV) (core dumped)"
+// or "timed out".
+std::string describe_outcome(const ProcessOutcome& outcome);
+
+}  // namespace ombrel

@@ -1,0 +1,44 @@
+#include "wallpaper/desktop_setter.h"
+
+#include <chrono>
+#include <optional>
+
+#include "app/log.h"
+#include "platform/child_process.h"
+#include "platform/lossy_utf8.h"
+
+namespace ombrel {
+namespace {
+
+Status run_osascript(const std::string& script, std::optional<std::chrono::milliseconds> time_limit) {
+    ProcessOptions options;
+    options.program = "osascript";  // from PATH, never through a shell
+    options.args = {"-e", script};
+    options.stdout_to = ChildStream::null_device;
+    options.stderr_to = ChildStream::capture;
+    options.time_limit = time_limit;
+
+    const auto outcome = run_process(options);
+    if (!outcome.ok()) return make_error(outcome.error());
+    if (!outcome.value().success())
+        return make_error(format_message("Failed to set wallpaper on macOS: {}",
+                                         decode_utf8_lossy(outcome.value().stderr_bytes)));
+    LOG_INFO("Wallpaper set successfully on macOS");
+    return {};
+}
+
+}  // namespace
+
+std::string applescript_for_path(const std::string& path) {
+    std::string quoted;
+    quoted.reserve(path.size() + 8);
+    for (char c : path) {
+        if (c == '\\' || c == '"') quoted.push_back('\\');
+        quoted.push_back(c);
+    }
+    return "tell application \"System Events\" to tell every desktop to set picture to \"" + quoted + "\"";
+}
+
+Status set_wallpaper(const std::string& path) { return run_osascript(applescript_for_path(path), std::nullopt); }
+
+}  // namespace ombrel
