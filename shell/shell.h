@@ -89,13 +89,19 @@ public:
     [[noreturn]] void exit(int code);
 
 private:
+    friend class Builder;
+
     void ready();
+    void deliver(const std::string& id);
 
     std::unique_ptr<Backend> backend_;
     Context context_;
     StateRegistry state_;
     SetupStep setup_;
     MenuEventHandler menu_handler_;
+    bool setup_returned_ = false;
+    // Plug-ins live as long as the application they extend.
+    std::vector<std::unique_ptr<Plugin>> plugins_;
 };
 
 class Builder {

@@ -1,0 +1,75 @@
+#include "app/startup.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/log.h"
+#include "app/manifest.h"
+#include "app/setup.h"
+#include "platform/stack_thread.h"
+#include "platform/std_streams.h"
+#include "shell/shell.h"
+#include "state/device_identity.h"
+#include "state/settings_file.h"
+#include "tray/launch_at_login.h"
+
+namespace ombrel {
+
+namespace {
+
+constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+
+[[noreturn]] void abort_with(const std::string& message) {
+    const std::string line = message + "\n";
+    (void)::write(STDERR_FILENO, line.data(), line.size());
+    std::abort();
+}
+
+// The context is large to build, so it is built on a thread with a deep stack.
+shell::Context build_context_on_deep_stack() {
+    std::optional<shell::Context> context;
+    const auto ran = platform::run_on_thread_with_stack(kContextStackBytes, [&] { context = build_app_context(); });
+    if (!ran) abort_with("unable to create thread with 8MiB stack: " + ran.error());
+    return std::move(*context);
+}
+
+}  // namespace
+
+int run_startup() {
+    platform::reopen_closed_std_streams();
+    platform::ignore_sigpipe();
+
+    log::install_console_logger(log::Level::Info);
+
+    const auto uuid = get_device_uuid();
+    if (uuid)
+        LOG_INFO("Using device UUID: {}", uuid.value());
+    else
+        LOG_ERROR("Failed to initialize UUID: {}", uuid.error());
+
+    const RefreshMode start_mode = load_config();
+    const bool china_feed = start_mode == RefreshMode::china;
+
+    shell::Builder builder;
+    builder.plugin(launch_at_login_plugin());
+
+    auto shared = std::make_shared<SharedAppState>();
+    shared->state.refresh_mode = start_mode;
+    builder.manage(std::move(shared));
+
+    builder.setup(make_setup_step(start_mode, china_feed));
+
+    auto app = builder.build(build_context_on_deep_stack());
+    if (!app) {
+        LOG_ERROR("Error running application: {}", app.error());
+        return 0;
+    }
+    app.value()->run();
+}
+
+}  // namespace ombrel

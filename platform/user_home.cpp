@@ -1,0 +1,33 @@
+#include "platform/user_home.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace ombrel::platform {
+
+Result<std::string> user_home_directory() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return std::string(home);
+
+    long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 4096);
+    for (;;) {
+        passwd entry{};
+        passwd* found = nullptr;
+        const int rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (rc == ERANGE) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (rc != 0) return make_error(std::strerror(rc));
+        if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0')
+            return make_error("home directory not found");
+        return std::string(found->pw_dir);
+    }
+}
+
+}  // namespace ombrel::platform

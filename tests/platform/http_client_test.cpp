@@ -1,0 +1,210 @@
+#include "platform/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <set>
+
+#include "tests/support/test_env.h"
+#include "tests/support/test_service.h"
+
+namespace ombrel {
+namespace {
+
+using testing::TestService;
+using nlohmann::json;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { service_ = std::make_unique<TestService>(); }
+    static void TearDownTestSuite() { service_.reset(); }
+    void SetUp() override { service_->reset(); }
+
+    static HttpRequest get(const std::string& path) {
+        HttpRequest request;
+        request.url = service_->url(path);
+        return request;
+    }
+
+    static std::unique_ptr<TestService> service_;
+};
+std::unique_ptr<TestService> HttpClientTest::service_;
+
+TEST_F(HttpClientTest, SendsOnlyTheGivenHeadersBesidesHost) {
+    service_->set_route("/h", {{"body", "hello"}});
+    HttpRequest request = get("/h");
+    request.headers = {{"client-version", "0.1.0"}, {"x-empty", ""}};
+
+    auto response = http_get(request);
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(response.value().status, 200);
+    EXPECT_EQ(response.value().body, "hello");
+
+    auto seen = service_->requests_for("/h");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "GET");
+    std::set<std::string> names;
+    for (const auto& header : seen[0].headers) names.insert(header.first);
+    EXPECT_EQ(names, (std::set<std::string>{"Host", "client-version", "x-empty"}));
+    EXPECT_EQ(seen[0].header_values("client-version"), std::vector<std::string>{"0.1.0"});
+    EXPECT_EQ(seen[0].header_values("x-empty"), std::vector<std::string>{""});
+}
+
+TEST_F(HttpClientTest, RefusesHeaderValuesThatWouldSplitTheHeaderBlock) {
+    service_->set_route("/h", {{"body", "x"}});
+    for (const std::string& value : {std::string("a\r\nx-injected: 1"), std::string("a\nb"), std::string("a\0b", 3)}) {
+        HttpRequest request = get("/h");
+        request.headers = {{"client-device-uuid", value}};
+        auto response = http_get(request);
+        ASSERT_FALSE(response.ok());
+        EXPECT_EQ(response.error(), "header client-device-uuid holds a line break or NUL character");
+    }
+    EXPECT_TRUE(service_->requests().empty());
+}
+
+TEST_F(HttpClientTest, ReturnsAnyFinalStatusWithItsBody) {
+    service_->set_route("/err", {{"status", 500}, {"body", "{\"a\":1}"}});
+    service_->set_route("/none", {{"status", 204}});
+    auto err = http_get(get("/err"));
+    ASSERT_TRUE(err.ok()) << err.error();
+    EXPECT_EQ(err.value().status, 500);
+    EXPECT_EQ(err.value().body, "{\"a\":1}");
+    auto none = http_get(get("/none"));
+    ASSERT_TRUE(none.ok()) << none.error();
+    EXPECT_EQ(none.value().status, 204);
+    EXPECT_EQ(none.value().body, "");
+}
+
+TEST_F(HttpClientTest, FollowsEveryRedirectStatusWithALocation) {
+    service_->set_route("/final", {{"body", "arrived"}});
+    for (int status : {301, 302, 303, 307, 308}) {
+        service_->set_route("/move", {{"status", status}, {"headers", json::array({{"Location", "/final"}})}});
+        auto response = http_get(get("/move"));
+        ASSERT_TRUE(response.ok()) << status << ": " << response.error();
+        EXPECT_EQ(response.value().status, 200) << status;
+        EXPECT_EQ(response.value().body, "arrived") << status;
+    }
+}
+
+TEST_F(HttpClientTest, FollowsAtMostOneHundredRedirects) {
+    service_->set_route("/final", {{"body", "arrived"}});
+    service_->set_route("/hundred", {{"chain", {{"count", 100}, {"to", "/final"}}}});
+    service_->set_route("/more", {{"chain", {{"count", 101}, {"to", "/final"}}}});
+    service_->set_route("/loop", {{"status", 302}, {"headers", json::array({{"Location", "/loop"}})}});
+
+    auto hundred = http_get(get("/hundred"));
+    ASSERT_TRUE(hundred.ok()) << hundred.error();
+    EXPECT_EQ(hundred.value().body, "arrived");
+    EXPECT_EQ(service_->requests_for("/final").size(), 1u);
+
+    auto more = http_get(get("/more"));
+    ASSERT_FALSE(more.ok());
+    EXPECT_NE(more.error().find("redirect"), std::string::npos) << more.error();
+
+    auto loop = http_get(get("/loop"));
+    ASSERT_FALSE(loop.ok());
+    EXPECT_EQ(loop.error(), more.error());
+    EXPECT_EQ(service_->requests_for("/final").size(), 1u);
+}
+
+TEST_F(HttpClientTest, RefusesRedirectsWithoutLocationOrToOtherSchemes) {
+    service_->set_route("/bare", {{"status", 302}, {"body", "moved"}});
+    auto bare = http_get(get("/bare"));
+    ASSERT_FALSE(bare.ok());
+    EXPECT_EQ(bare.error(), "redirect with HTTP status 302 has no Location header");
+
+    testing::TempDir dir;
+    testing::write_file(dir.path() / "secret", "local file");
+    const std::string file_url = "file://" + (dir.path() / "secret").string();
+    service_->set_route("/to-file", {{"status", 302}, {"headers", json::array({{"Location", file_url}})}});
+    auto to_file = http_get(get("/to-file"));
+    ASSERT_FALSE(to_file.ok());
+    EXPECT_NE(to_file.error().find("not supported"), std::string::npos) << to_file.error();
+
+    HttpRequest direct;
+    direct.url = file_url;
+    auto file = http_get(direct);
+    ASSERT_FALSE(file.ok());
+    EXPECT_NE(file.error().find("not supported"), std::string::npos) << file.error();
+}
+
+TEST_F(HttpClientTest, RefusesUrlsThatAreNotAbsolute) {
+    for (const std::string url : {"/today", "picture.jpg", ""}) {
+        HttpRequest request;
+        request.url = url;
+        auto response = http_get(request);
+        ASSERT_FALSE(response.ok()) << url;
+        EXPECT_FALSE(response.error().empty());
+    }
+}
+
+TEST_F(HttpClientTest, EnforcesTheBodyLimitWithAndWithoutContentLength) {
+    constexpr std::size_t limit = 4096;
+    struct Case {
+        const char* path;
+        std::size_t size;
+        bool announced;
+        bool fits;
+    };
+    for (const Case c : {Case{"/exact", limit, true, true}, Case{"/exact-stream", limit, false, true},
+                         Case{"/over", limit + 1, true, false}, Case{"/over-stream", limit + 1, false, false}}) {
+        service_->set_route(c.path, {{"body_size", c.size}, {"content_length", c.announced}});
+        HttpRequest request = get(c.path);
+        request.max_body_bytes = limit;
+        auto response = http_get(request);
+        if (c.fits) {
+            ASSERT_TRUE(response.ok()) << c.path << ": " << response.error();
+            EXPECT_EQ(response.value().body.size(), c.size) << c.path;
+        } else {
+            ASSERT_FALSE(response.ok()) << c.path;
+            EXPECT_EQ(response.error(), "response body exceeds the limit of 4096 bytes") << c.path;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, GivesUpOnAServerThatStopsSending) {
+    service_->set_route("/drip", {{"body", "abcdefgh"}, {"drip", 3}});
+    service_->set_route("/silent", {{"body", "late"}, {"delay", 5}});
+    for (const char* path : {"/drip", "/silent"}) {
+        HttpRequest request = get(path);
+        request.low_speed_time_seconds = 1;
+        const auto start = std::chrono::steady_clock::now();
+        auto response = http_get(request);
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_FALSE(response.ok()) << path;
+        EXPECT_NE(response.error().find("Timeout"), std::string::npos) << response.error();
+        EXPECT_LT(took, std::chrono::seconds(4)) << path;
+    }
+}
+
+TEST_F(HttpClientTest, ReportsConnectionFailuresWithCurlsDescription) {
+    HttpRequest request;
+    request.url = "http://127.0.0.1:1/today";  // nothing listens on port 1
+    auto response = http_get(request);
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error().rfind("Couldn't connect to server: ", 0), 0u) << response.error();
+}
+
+TEST(HttpClientTlsTest, TrustsTheGivenCaAndNothingElse) {
+    testing::TempDir dir;
+    const auto certs = testing::make_test_certificates(dir.path());
+    TestService service(TestService::Options{0, certs.cert_file, certs.key_file});
+    service.set_route("/today", {{"body", "secure"}});
+
+    HttpRequest request;
+    request.url = service.url("/today");
+    request.ca_file = certs.ca_file;
+    auto trusted = http_get(request);
+    ASSERT_TRUE(trusted.ok()) << trusted.error();
+    EXPECT_EQ(trusted.value().body, "secure");
+
+    request.ca_file.clear();
+    auto untrusted = http_get(request);
+    ASSERT_FALSE(untrusted.ok());
+    EXPECT_NE(untrusted.error().find("certificate"), std::string::npos) << untrusted.error();
+    EXPECT_EQ(service.requests_for("/today").size(), 1u);
+}
+
+}  // namespace
+}  // namespace ombrel

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/client_process.h"
+#include "tests/support/test_env.h"
+
+namespace ombrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string> kMenuIds = {"daily_china", "daily_global", "separator1",
+                                           "autostart",   "open_website", "quit"};
+
+std::vector<std::string> ids_of(const PrintedMenu& menu) {
+    std::vector<std::string> ids;
+    for (const auto& item : menu) ids.push_back(item.id);
+    return ids;
+}
+
+bool marked(const PrintedItem& item) {
+    const std::string mark = " \u2713";
+    return item.label.size() >= mark.size() &&
+           item.label.compare(item.label.size() - mark.size(), mark.size(), mark) == 0;
+}
+
+// A client with its own HOME and a PATH of one empty directory: no desktop setter or
+// launcher of the machine can run by accident.
+class StartupTest : public ::testing::Test {
+protected:
+    ClientOptions options(std::optional<std::string> home) const {
+        ClientOptions opts;
+        opts.executable = OMBREL_CLIENT_EXE;
+        opts.home = std::move(home);
+        opts.path = empty_bin_.path().string();
+        return opts;
+    }
+    std::string home() const { return home_.path().string(); }
+
+    TempDir home_;
+    TempDir empty_bin_;
+};
+
+TEST_F(StartupTest, FirstStartCreatesTheDataDirectoryAndIdentityAndShowsTheMenu) {
+    ClientProcess client(options(home()));
+    const auto menu = client.wait_for_menu(1);
+    ASSERT_TRUE(menu) << client.stderr_text();
+    ASSERT_TRUE(client.send_line("quit"));
+    const auto exit = client.wait_for_exit();
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+
+    const auto lines = client.stderr_lines();
+    ASSERT_GE(lines.size(), 3u) << client.stderr_text();
+    EXPECT_EQ(lines[0], "INFO - Created app directory: " + home() + "/.ombrel-wallpaper-client");
+    const std::regex created("INFO - Created new UUID: ([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(lines[1], match, created)) << lines[1];
+    const std::string uuid = match[1];
+    EXPECT_EQ(lines[2], "INFO - Using device UUID: " + uuid);
+    EXPECT_EQ(read_file(home_.path() / ".ombrel-wallpaper-client" / "device_uuid.txt"), uuid);
+
+    // No saved feed: nothing loaded, restored or marked.
+    EXPECT_EQ(client.stderr_text().find("Loaded config"), std::string::npos);
+    EXPECT_EQ(client.stderr_text().find("Restored refresh mode"), std::string::npos);
+    EXPECT_EQ(ids_of(*menu), kMenuIds);
+    EXPECT_FALSE(marked((*menu)[0]));
+    EXPECT_FALSE(marked((*menu)[1]));
+    EXPECT_FALSE((*menu)[2].enabled);
+}
+
+TEST_F(StartupTest, SecondStartReusesTheIdentityWithoutCreatingAnything) {
+    const auto data_dir = home_.path() / ".ombrel-wallpaper-client";
+    std::filesystem::create_directories(data_dir);
+    write_file(data_dir / "device_uuid.txt", "  kept-identity\n");
+    ClientProcess client(options(home()));
+    ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+    client.send_signal(SIGTERM);
+    ASSERT_TRUE(client.wait_for_exit());
+    const auto lines = client.stderr_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "INFO - Using device UUID: kept-identity");
+    EXPECT_EQ(client.stderr_text().find("Created"), std::string::npos);
+}
+
+TEST_F(StartupTest, WithoutHomeTheIdentityFailsButTheMenuStillAppears) {
+    ClientProcess client(options(std::nullopt));
+    const auto menu = client.wait_for_menu(1);
+    ASSERT_TRUE(menu) << client.stderr_text();
+    client.send_signal(SIGTERM);
+    ASSERT_TRUE(client.wait_for_exit());
+    const auto lines = client.stderr_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "ERROR - Failed to initialize UUID: environment variable not found");
+    EXPECT_EQ(ids_of(*menu), kMenuIds);
+    EXPECT_FALSE(marked((*menu)[0]) || marked((*menu)[1]));
+}
+
+TEST_F(StartupTest, StopSignalsEndWithStatusZero) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        ClientProcess client(options(home()));
+        ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+        client.send_signal(signal);
+        const auto exit = client.wait_for_exit();
+        ASSERT_TRUE(exit) << "signal " << signal;
+        EXPECT_TRUE(exit->exited && exit->code == 0) << "signal " << signal << ": " << describe(*exit);
+    }
+}
+
+TEST_F(StartupTest, EndOfInputKeepsItRunning) {
+    ClientProcess client(options(home()));
+    ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+    client.close_stdin();
+    EXPECT_TRUE(client.still_running_after(700ms));
+    client.send_signal(SIGTERM);
+    const auto exit = client.wait_for_exit();
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+}
+
+TEST_F(StartupTest, ClosedOrBrokenOutputStreamsDoNotKillIt) {
+    struct Case {
+        const char* name;
+        StreamMode out;
+        StreamMode err;
+    };
+    for (const Case c : {Case{"both closed", StreamMode::closed, StreamMode::closed},
+                         Case{"both broken", StreamMode::broken_pipe, StreamMode::broken_pipe},
+                         Case{"stdout closed", StreamMode::closed, StreamMode::pipe}}) {
+        TempDir home;
+        auto opts = options(home.path().string());
+        opts.stdout_mode = c.out;
+        opts.stderr_mode = c.err;
+        ClientProcess client(opts);
+        // It got as far as the identity, and it still takes commands.
+        const auto uuid_file = home.path() / ".ombrel-wallpaper-client" / "device_uuid.txt";
+        for (int i = 0; i < 200 && !std::filesystem::exists(uuid_file); ++i) std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(std::filesystem::exists(uuid_file)) << c.name;
+        EXPECT_TRUE(client.still_running_after(300ms)) << c.name;
+        ASSERT_TRUE(client.send_line("quit")) << c.name;
+        const auto exit = client.wait_for_exit();
+        ASSERT_TRUE(exit) << c.name;
+        EXPECT_TRUE(exit->exited && exit->code == 0) << c.name << ": " << describe(*exit);
+    }
+}
+
+TEST_F(StartupTest, ClosedStandardInputIsLikeEndOfInput) {
+    auto opts = options(home());
+    opts.stdin_mode = StreamMode::closed;
+    ClientProcess client(opts);
+    ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+    EXPECT_TRUE(client.still_running_after(500ms));
+    client.send_signal(SIGTERM);
+    const auto exit = client.wait_for_exit();
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+}
+
+TEST_F(StartupTest, SavedFeedIsRestoredEvenWhenTheUpdateFailsAndQuitStillEndsWithZero) {
+    // PATH holds no desktop setter, so the restore fails whether or not a test service answers.
+    const auto data_dir = home_.path() / ".ombrel-wallpaper-client";
+    std::filesystem::create_directories(data_dir);
+    write_file(data_dir / "config.json", "{\n  \"refresh_mode\": \"china\"\n}");
+    ClientProcess client(options(home()));
+    const auto menu = client.wait_for_menu(1);
+    ASSERT_TRUE(menu) << client.stderr_text();
+    EXPECT_TRUE(marked((*menu)[0]));
+    EXPECT_FALSE(marked((*menu)[1]));
+
+    ASSERT_TRUE(client.wait_for_stderr_prefix("INFO - Restored refresh mode: china")) << client.stderr_text();
+    const auto lines = client.stderr_lines();
+    std::vector<std::string> order;
+    for (const auto& line : lines) {
+        if (line.rfind("INFO - Loaded config: refresh_mode = china", 0) == 0) order.push_back("loaded");
+        if (line.rfind("ERROR - Failed to restore wallpaper on startup: ", 0) == 0) order.push_back("failed");
+        if (line.rfind("INFO - Restored refresh mode: china", 0) == 0) order.push_back("restored");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"loaded", "failed", "restored"})) << client.stderr_text();
+
+    // The worker sleeps its 600 s; Quit does not wait for it.
+    ASSERT_TRUE(client.send_line("quit"));
+    const auto exit = client.wait_for_exit(5s);
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+}
+
+}  // namespace
+}  // namespace ombrel::testing

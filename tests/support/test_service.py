@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""A small scriptable HTTP(S) service on the loopback interface for tests and demos.
+
+Usage: test_service.py [--port N] [--cert PEM --key PEM] [--routes FILE.json]
+
+Prints the serving port on the first line of standard output and "control N" on
+the second: the plain-HTTP port that takes the control requests (the same port
+unless TLS is on). Control requests:
+
+  POST /_control  {"routes": {"/path": SPEC, ...}}  add or replace routes
+                  {"reset": true}                   forget all routes and requests
+                  {"clear_requests": true}          forget the recorded requests
+  GET  /_requests  every other request so far, as JSON:
+                  [{"method": ..., "path": ..., "headers": [[name, value], ...]}, ...]
+
+A route SPEC (every field optional):
+  status          status code (200)
+  body            text body (UTF-8)
+  body_hex        body as hex digits
+  body_size       a generated body of this many bytes
+  headers         [[name, value], ...] sent as given
+  content_length  false: no Content-Length, the body ends when the connection closes
+  delay           seconds to wait before answering
+  drip            seconds to wait before each body byte
+  chain           {"count": N, "status": 302, "to": URL}: the path and PATH/1 ... PATH/N-1
+                  answer with N redirects in a row, the last one to URL
+
+A path without a route is answered 404.
+"""
+
+import argparse
+import json
+import socket
+import ssl
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+_lock = threading.Lock()
+_routes = {}
+_requests = []
+_generated = {}
+
+
+def generated_body(size):
+    with _lock:
+        body = _generated.get(size)
+        if body is None:
+            pattern = bytes(range(251))
+            body = (pattern * (size // len(pattern) + 1))[:size]
+            _generated[size] = body
+        return body
+
+
+def find_route(path):
+    path = path.split("?", 1)[0]
+    with _lock:
+        if path in _routes:
+            return _routes[path], path, 0
+        base, _, step = path.rpartition("/")
+        spec = _routes.get(base)
+        if spec is not None and "chain" in spec and step.isdigit():
+            return spec, base, int(step)
+    return None, path, 0
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    control_only = False
+
+    def log_message(self, format, *args):
+        pass
+
+    def do_GET(self):
+        self.dispatch()
+
+    def do_POST(self):
+        self.dispatch()
+
+    def do_HEAD(self):
+        self.dispatch()
+
+    def dispatch(self):
+        self.close_connection = True
+        if self.path == "/_requests" and self.command == "GET":
+            with _lock:
+                payload = json.dumps(_requests).encode()
+            return self.answer(200, payload, [["Content-Type", "application/json"]])
+        if self.path == "/_control" and self.command == "POST":
+            return self.control()
+        if self.control_only:
+            return self.answer(404, b"control port only", [])
+        with _lock:
+            _requests.append({
+                "method": self.command,
+                "path": self.path,
+                "headers": [[name, value] for name, value in self.headers.items()],
+            })
+        spec, base, step = find_route(self.path)
+        if spec is None:
+            return self.answer(404, b"not found", [])
+        self.serve_route(spec, base, step)
+
+    def control(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        try:
+            command = json.loads(self.rfile.read(length) or b"{}")
+        except ValueError as error:
+            return self.answer(400, str(error).encode(), [])
+        with _lock:
+            if command.get("reset"):
+                _routes.clear()
+                _requests.clear()
+            if command.get("clear_requests"):
+                _requests.clear()
+            _routes.update(command.get("routes", {}))
+        self.answer(200, b"ok", [])
+
+    def serve_route(self, spec, base, step):
+        time.sleep(spec.get("delay", 0))
+        status = spec.get("status", 200)
+        headers = [list(h) for h in spec.get("headers", [])]
+        chain = spec.get("chain")
+        if chain is not None:
+            count = chain.get("count", 1)
+            target = chain["to"] if step + 1 >= count else "%s/%d" % (base, step + 1)
+            status = chain.get("status", 302)
+            headers.append(["Location", target])
+        if "body_hex" in spec:
+            body = bytes.fromhex(spec["body_hex"])
+        elif "body_size" in spec:
+            body = generated_body(spec["body_size"])
+        else:
+            body = spec.get("body", "").encode()
+        self.answer(status, body, headers, spec.get("content_length", True), spec.get("drip", 0))
+
+    def answer(self, status, body, headers, content_length=True, drip=0):
+        try:
+            self.send_response_only(status)
+            for name, value in headers:
+                self.send_header(name, value)
+            if content_length:
+                self.send_header("Content-Length", str(len(body)))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            if self.command == "HEAD":
+                return
+            if drip:
+                for i in range(len(body)):
+                    self.wfile.write(body[i:i + 1])
+                    self.wfile.flush()
+                    time.sleep(drip)
+            else:
+                self.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            pass
+
+
+class ControlHandler(Handler):
+    control_only = True
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    tls = None
+
+    def get_request(self):
+        sock, address = super().get_request()
+        if self.tls is not None:
+            # The handshake runs in the request's own thread, so a client that
+            # stalls or refuses the certificate holds up nobody else.
+            sock = self.tls.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
+        return sock, address
+
+    def handle_error(self, request, client_address):
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--routes")
+    args = parser.parse_args()
+
+    if args.routes:
+        with open(args.routes, encoding="utf-8") as f:
+            _routes.update(json.load(f))
+
+    server = Server(("127.0.0.1", args.port), Handler)
+    control = server
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        server.tls = context
+        control = Server(("127.0.0.1", 0), ControlHandler)
+        threading.Thread(target=control.serve_forever, daemon=True).start()
+
+    print(server.server_address[1], flush=True)
+    print("control", control.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,192 @@
+#include "wallpaper/wallpaper_update.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "tests/support/fake_program.h"
+#include "tests/support/test_env.h"
+#include "tests/support/test_service.h"
+
+namespace ombrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestService;
+
+std::string setter_script(const std::string& path) {
+    return "tell application \"System Events\" to tell every desktop to set picture to \"" + path + "\"";
+}
+
+class UpdateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { service_ = std::make_unique<TestService>(); }
+    static void TearDownTestSuite() { service_.reset(); }
+
+    void SetUp() override {
+        testing::ensure_logger_installed();
+        service_->reset();
+        config_.service_base_url = service_->base_url();
+        fs::create_directories(home_.data_dir());
+        testing::write_file(home_.data_dir() / "device_uuid.txt", "test-device");
+        fake_setter(0);
+        serve_picture("today.jpg", "picture bytes");
+    }
+
+    // osascript records each call's arguments, one per line, and exits with `status`.
+    void fake_setter(int status) {
+        fakes_.add("osascript", "printf '%s\\n' \"$@\" >> " + testing::shell_quote(setter_calls_.string()) +
+                                    "\nprintf 'setter failed\\n' >&2\nexit " + std::to_string(status));
+    }
+
+    void serve_picture(const std::string& file_name, const std::string& bytes) {
+        nlohmann::json info = {{"file_name", file_name}, {"url", service_->url("/pic")}};
+        service_->set_route("/today", {{"body", info.dump()}});
+        service_->set_route("/zh-cn/today", {{"body", info.dump()}});
+        service_->set_route("/pic", {{"body", bytes}});
+    }
+
+    std::string picture_path(const std::string& name = "today.jpg") const {
+        return (home_.data_dir() / name).string();
+    }
+    std::string setter_calls() const {
+        return fs::exists(setter_calls_) ? testing::read_file(setter_calls_) : std::string();
+    }
+
+    static std::unique_ptr<TestService> service_;
+    testing::TempHome home_;
+    testing::TempDir scratch_;
+    fs::path setter_calls_ = scratch_.path() / "osascript-calls";
+    testing::FakePrograms fakes_;
+    PipelineConfig config_;
+};
+std::unique_ptr<TestService> UpdateTest::service_;
+
+TEST_F(UpdateTest, AFirstRunDownloadsStoresAndSetsThePicture) {
+    testing::CapturedStderr log;
+    auto done = update_wallpaper(config_, false, RefreshMode::global);
+    ASSERT_TRUE(done.ok()) << done.error();
+
+    EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
+    EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path()) + "\n");
+    const std::string text = log.text();
+    const auto downloaded = text.find("INFO - Downloaded wallpaper: today.jpg\n");
+    const auto set = text.find("INFO - Wallpaper set successfully on macOS\n");
+    ASSERT_NE(downloaded, std::string::npos) << text;
+    EXPECT_GT(set, downloaded) << text;
+    EXPECT_EQ(service_->requests_for("/pic").size(), 1u);
+}
+
+TEST_F(UpdateTest, AnUnforcedRunSkipsAnyEntryAlreadyUnderTheName) {
+    testing::write_file(picture_path(), "cached");
+    fs::create_directories(home_.data_dir() / "folder.jpg");
+    for (const std::string name : {"today.jpg", "folder.jpg"}) {
+        serve_picture(name, "fresh");
+        testing::CapturedStderr log;
+        auto done = update_wallpaper(config_, false, RefreshMode::china);
+        ASSERT_TRUE(done.ok()) << done.error();
+        EXPECT_EQ(log.text(), "INFO - Wallpaper " + name + " already exists, skipping download\n");
+    }
+    EXPECT_EQ(testing::read_file(picture_path()), "cached");
+    EXPECT_EQ(service_->requests_for("/zh-cn/today").size(), 2u);
+    EXPECT_TRUE(service_->requests_for("/pic").empty());
+    EXPECT_EQ(setter_calls(), "");
+}
+
+TEST_F(UpdateTest, AForcedRunRewritesAPresentPictureAndSetsIt) {
+    testing::write_file(picture_path(), std::string(500, 'x'));
+    auto done = update_wallpaper(config_, true, RefreshMode::global);
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
+    EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path()) + "\n");
+
+    fs::create_directories(home_.data_dir() / "folder.jpg");
+    serve_picture("folder.jpg", "fresh");
+    auto onto_directory = update_wallpaper(config_, true, RefreshMode::global);
+    ASSERT_FALSE(onto_directory.ok());
+    EXPECT_EQ(onto_directory.error(), "Is a directory");
+}
+
+TEST_F(UpdateTest, ARefusedFileNameRequestsNoPicture) {
+    for (bool force : {false, true}) {
+        for (const std::string name : {"", ".", "..", "../escape.jpg", "sub/pic.jpg"}) {
+            serve_picture(name, "never");
+            auto done = update_wallpaper(config_, force, RefreshMode::global);
+            ASSERT_FALSE(done.ok()) << name;
+            EXPECT_EQ(done.error().rfind("refused wallpaper file name ", 0), 0u) << done.error();
+        }
+    }
+    EXPECT_TRUE(service_->requests_for("/pic").empty());
+    EXPECT_FALSE(fs::exists(home_.path() / "escape.jpg"));
+    EXPECT_EQ(setter_calls(), "");
+}
+
+TEST_F(UpdateTest, PictureFailuresEndTheUpdateWithoutTouchingTheStore) {
+    testing::write_file(picture_path(), "yesterday's copy");
+    service_->set_route("/pic", {{"status", 404}, {"body", "gone"}});
+    auto missing = update_wallpaper(config_, true, RefreshMode::global);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "picture request failed with HTTP status 404");
+    EXPECT_EQ(testing::read_file(picture_path()), "yesterday's copy");
+
+    nlohmann::json relative = {{"file_name", "relative.jpg"}, {"url", "/pic"}};
+    service_->set_route("/today", {{"body", relative.dump()}});
+    auto unresolved = update_wallpaper(config_, false, RefreshMode::global);
+    ASSERT_FALSE(unresolved.ok());
+    EXPECT_FALSE(fs::exists(picture_path("relative.jpg")));
+    EXPECT_EQ(setter_calls(), "");
+}
+
+TEST_F(UpdateTest, AServiceFailureEndsTheUpdateBeforeAnyDownload) {
+    service_->set_route("/today", {{"body", R"({"file_name":"x.jpg"})"}});
+    auto done = update_wallpaper(config_, true, RefreshMode::global);
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error(), "missing field `url` at line 1 column 21");
+    EXPECT_TRUE(service_->requests_for("/pic").empty());
+}
+
+TEST_F(UpdateTest, ASetterFailureLeavesTheFileForTheNextRunToSkip) {
+    fake_setter(1);
+    auto failed = update_wallpaper(config_, true, RefreshMode::global);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "Failed to set wallpaper on macOS: setter failed\n");
+    EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
+
+    testing::CapturedStderr log;
+    auto later = update_wallpaper(config_, false, RefreshMode::global);
+    ASSERT_TRUE(later.ok()) << later.error();
+    EXPECT_EQ(log.text(), "INFO - Wallpaper today.jpg already exists, skipping download\n");
+    EXPECT_EQ(service_->requests_for("/pic").size(), 1u);
+}
+
+TEST_F(UpdateTest, ARemovedDataDirectoryIsRecreatedAndThePictureFetchedAgain) {
+    ASSERT_TRUE(update_wallpaper(config_, false, RefreshMode::global).ok());
+    fs::remove_all(home_.data_dir());
+    auto again = update_wallpaper(config_, false, RefreshMode::global);
+    ASSERT_TRUE(again.ok()) << again.error();
+    EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
+    EXPECT_EQ(service_->requests_for("/pic").size(), 2u);
+}
+
+TEST_F(UpdateTest, ConcurrentUpdatesRunOneAfterTheOther) {
+    service_->set_route("/pic", {{"body", "slow picture"}, {"delay", 0.4}});
+    Status first, second;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread worker([&] { first = update_wallpaper(config_, true, RefreshMode::global); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    second = update_wallpaper(config_, true, RefreshMode::global);
+    const auto took = std::chrono::steady_clock::now() - start;
+    worker.join();
+    ASSERT_TRUE(first.ok()) << first.error();
+    ASSERT_TRUE(second.ok()) << second.error();
+
+    // Run side by side, both slow downloads would be over after about 0.5 s.
+    EXPECT_GE(took, std::chrono::milliseconds(800));
+    EXPECT_EQ(service_->requests_for("/pic").size(), 2u);
+}
+
+}  // namespace
+}  // namespace ombrel

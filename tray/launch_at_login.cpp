@@ -1,0 +1,195 @@
+#include "tray/launch_at_login.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "app/format.h"
+#include "platform/executable_path.h"
+#include "platform/user_home.h"
+
+namespace ombrel {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string code_point_text(std::uint32_t cp) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+    return buffer;
+}
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when it is malformed.
+std::size_t decode_utf8(std::string_view text, std::size_t i, std::uint32_t& cp) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    std::uint32_t min = 0;
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, cp = lead & 0x1F, min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, cp = lead & 0x0F, min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, cp = lead & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return length;
+}
+
+// XML 1.0's Char production, for characters that decode.
+bool is_xml_char(std::uint32_t cp) {
+    if (cp == 0x9 || cp == 0xA || cp == 0xD) return true;
+    if (cp < 0x20) return false;
+    return cp != 0xFFFE && cp != 0xFFFF;
+}
+
+// Escapes text as XML character data. A string read from the file system may hold
+// bytes no XML document can carry; those are refused rather than written into an
+// ill-formed file.
+Status append_escaped(std::string& out, std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t cp = 0;
+        const std::size_t length = decode_utf8(text, i, cp);
+        if (length == 0) return make_error("cannot store text that is not valid UTF-8 in a property list");
+        if (!is_xml_char(cp)) return make_error(format_message("cannot store {} in a property list", code_point_text(cp)));
+        switch (cp) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            case '\r': out += "&#13;"; break;  // a raw CR would be read back as LF
+            default: out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return {};
+}
+
+Status write_whole_file(const std::string& path, const std::string& content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return make_error(std::strerror(errno));
+    const char* data = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            const int saved = errno;
+            ::close(fd);
+            return make_error(std::strerror(saved));
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::close(fd) != 0) return make_error(std::strerror(errno));
+    return {};
+}
+
+class LaunchAtLoginPlugin final : public shell::Plugin {
+public:
+    Status initialize(shell::App& app) override {
+        auto program = platform::executable_path();
+        if (!program) return make_error(program.error());
+        app.manage(std::make_shared<LaunchAtLogin>(app.context().product_name, std::move(program).value()));
+        return {};
+    }
+};
+
+}  // namespace
+
+Result<std::string> launch_agent_plist(const std::string& label, const std::vector<std::string>& program_arguments) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n"
+        "<dict>\n"
+        "\t<key>Label</key>\n"
+        "\t<string>";
+    if (auto ok = append_escaped(out, label); !ok) return make_error(ok.error());
+    out += "</string>\n\t<key>ProgramArguments</key>\n\t<array>\n";
+    for (const auto& argument : program_arguments) {
+        out += "\t\t<string>";
+        if (auto ok = append_escaped(out, argument); !ok) return make_error(ok.error());
+        out += "</string>\n";
+    }
+    out +=
+        "\t</array>\n"
+        "\t<key>RunAtLoad</key>\n"
+        "\t<true/>\n"
+        "</dict>\n"
+        "</plist>\n";
+    return out;
+}
+
+LaunchAtLogin::LaunchAtLogin(std::string entry_name, std::string program_path, std::vector<std::string> extra_arguments)
+    : entry_name_(std::move(entry_name)),
+      program_path_(std::move(program_path)),
+      extra_arguments_(std::move(extra_arguments)) {}
+
+Result<std::string> LaunchAtLogin::agent_file_path() const {
+    auto home = platform::user_home_directory();
+    if (!home) return make_error(home.error());
+    return home.value() + "/Library/LaunchAgents/" + entry_name_ + ".plist";
+}
+
+Result<bool> LaunchAtLogin::is_enabled() const {
+    auto path = agent_file_path();
+    if (!path) return make_error(path.error());
+    return exists(path.value());
+}
+
+Status LaunchAtLogin::enable() const {
+    if (!exists(program_path_)) return make_error(format_message("app path doesn't exist: {}", program_path_));
+    if (program_path_.empty() || program_path_[0] != '/')
+        return make_error(format_message("app path is not absolute: {}", program_path_));
+
+    auto home = platform::user_home_directory();
+    if (!home) return make_error(home.error());
+
+    std::vector<std::string> arguments{program_path_};
+    arguments.insert(arguments.end(), extra_arguments_.begin(), extra_arguments_.end());
+    auto content = launch_agent_plist(entry_name_, arguments);
+    if (!content) return make_error(content.error());
+
+    // Only the LaunchAgents folder itself is created; a missing Library is an error.
+    const std::string folder = home.value() + "/Library/LaunchAgents";
+    if (!exists(folder) && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+        return make_error(std::strerror(errno));
+
+    return write_whole_file(folder + "/" + entry_name_ + ".plist", content.value());
+}
+
+Status LaunchAtLogin::disable() const {
+    auto path = agent_file_path();
+    if (!path) return make_error(path.error());
+    if (!exists(path.value())) return {};
+    if (::unlink(path.value().c_str()) != 0) return make_error(std::strerror(errno));
+    return {};
+}
+
+std::unique_ptr<shell::Plugin> launch_at_login_plugin() { return std::make_unique<LaunchAtLoginPlugin>(); }
+
+}  // namespace ombrel
