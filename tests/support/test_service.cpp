@@ -142,9 +142,9 @@ std::string TestService::control(const std::string& method, const std::string& p
     return body_start == std::string::npos ? std::string() : answer.substr(body_start + 4);
 }
 
-void TestService::set_route(const std::string& path, const nlohmann::json& spec) {
+void TestService::set_route(const std::string& path, const nlohmann::json& route) {
     nlohmann::json routes = nlohmann::json::object();
-    routes[path] = spec;
+    routes[path] = route;
     nlohmann::json command = nlohmann::json::object();
     command["routes"] = std::move(routes);
     control("POST", "/_control", command.dump());

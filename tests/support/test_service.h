@@ -32,7 +32,7 @@ struct TestCertificates {
 TestCertificates make_test_certificates(const std::filesystem::path& dir);
 
 // Runs tests/support/test_service.py on the loopback interface for the object's
-// lifetime. Routes are set with JSON specs as documented in that script.
+// lifetime. Routes are JSON objects as documented in that script.
 class TestService {
 public:
     struct Options {
@@ -52,7 +52,7 @@ public:
     std::string base_url() const;
     std::string url(const std::string& path) const { return base_url() + path; }
 
-    void set_route(const std::string& path, const nlohmann::json& spec);
+    void set_route(const std::string& path, const nlohmann::json& route);
     void reset();  // forgets routes and recorded requests
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests_for(const std::string& path) const;

@@ -7,13 +7,13 @@ Prints the serving port on the first line of standard output and "control N" on
 the second: the plain-HTTP port that takes the control requests (the same port
 unless TLS is on). Control requests:
 
-  POST /_control  {"routes": {"/path": SPEC, ...}}  add or replace routes
+  POST /_control  {"routes": {"/path": ROUTE, ...}}  add or replace routes
                   {"reset": true}                   forget all routes and requests
                   {"clear_requests": true}          forget the recorded requests
   GET  /_requests  every other request so far, as JSON:
                   [{"method": ..., "path": ..., "headers": [[name, value], ...]}, ...]
 
-A route SPEC (every field optional):
+A ROUTE (every field optional):
   status          status code (200)
   body            text body (UTF-8)
   body_hex        body as hex digits
@@ -59,9 +59,9 @@ def find_route(path):
         if path in _routes:
             return _routes[path], path, 0
         base, _, step = path.rpartition("/")
-        spec = _routes.get(base)
-        if spec is not None and "chain" in spec and step.isdigit():
-            return spec, base, int(step)
+        route = _routes.get(base)
+        if route is not None and "chain" in route and step.isdigit():
+            return route, base, int(step)
     return None, path, 0
 
 
@@ -97,10 +97,10 @@ class Handler(BaseHTTPRequestHandler):
                 "path": self.path,
                 "headers": [[name, value] for name, value in self.headers.items()],
             })
-        spec, base, step = find_route(self.path)
-        if spec is None:
+        route, base, step = find_route(self.path)
+        if route is None:
             return self.answer(404, b"not found", [])
-        self.serve_route(spec, base, step)
+        self.serve_route(route, base, step)
 
     def control(self):
         length = int(self.headers.get("Content-Length", "0"))
@@ -117,23 +117,23 @@ class Handler(BaseHTTPRequestHandler):
             _routes.update(command.get("routes", {}))
         self.answer(200, b"ok", [])
 
-    def serve_route(self, spec, base, step):
-        time.sleep(spec.get("delay", 0))
-        status = spec.get("status", 200)
-        headers = [list(h) for h in spec.get("headers", [])]
-        chain = spec.get("chain")
+    def serve_route(self, route, base, step):
+        time.sleep(route.get("delay", 0))
+        status = route.get("status", 200)
+        headers = [list(h) for h in route.get("headers", [])]
+        chain = route.get("chain")
         if chain is not None:
             count = chain.get("count", 1)
             target = chain["to"] if step + 1 >= count else "%s/%d" % (base, step + 1)
             status = chain.get("status", 302)
             headers.append(["Location", target])
-        if "body_hex" in spec:
-            body = bytes.fromhex(spec["body_hex"])
-        elif "body_size" in spec:
-            body = generated_body(spec["body_size"])
+        if "body_hex" in route:
+            body = bytes.fromhex(route["body_hex"])
+        elif "body_size" in route:
+            body = generated_body(route["body_size"])
         else:
-            body = spec.get("body", "").encode()
-        self.answer(status, body, headers, spec.get("content_length", True), spec.get("drip", 0))
+            body = route.get("body", "").encode()
+        self.answer(status, body, headers, route.get("content_length", True), route.get("drip", 0))
 
     def answer(self, status, body, headers, content_length=True, drip=0):
         try:

@@ -1,0 +1,115 @@
+// Times whole wallpaper updates against a local service serving a 4 MiB picture
+// and compares them with curl fetching the same two URLs.
+//
+//   update_bench [runs]      (default 20)
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_program.h"
+#include "tests/support/test_env.h"
+#include "tests/support/test_service.h"
+#include "wallpaper/wallpaper_update.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kPictureBytes = 4 * 1024 * 1024;
+
+double median_ms(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    const std::size_t n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+double since_ms(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+bool run_curl(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+long peak_rss_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+#ifdef __APPLE__
+    return usage.ru_maxrss / 1024;  // bytes there
+#else
+    return usage.ru_maxrss;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace ombrel;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+
+    const long rss_start = peak_rss_kib();
+    testing::TempHome home;
+    testing::TempDir scratch;
+    testing::FakePrograms fakes("osascript", "exit 0");
+    testing::TestService service;
+    service.set_route("/pic", {{"body_size", kPictureBytes}});
+    service.set_route("/today", {{"body", nlohmann::json{{"file_name", "bench.jpg"},
+                                                        {"url", service.url("/pic")}}.dump()}});
+    const PipelineConfig config{service.base_url(), ""};
+
+    // One warm-up of each, so the service has built the picture and the files exist.
+    if (!update_wallpaper(config, true, RefreshMode::global).ok()) {
+        std::fprintf(stderr, "update failed during warm-up\n");
+        return 1;
+    }
+    const long rss_before = peak_rss_kib();
+    const std::string out_info = (scratch.path() / "today.json").string();
+    const std::string out_picture = (scratch.path() / "bench.jpg").string();
+    const std::vector<std::string> curl_args = {"curl", "-s", "-o", out_info, service.url("/today"),
+                                                "-o", out_picture, service.url("/pic")};
+    if (!run_curl(curl_args)) {
+        std::fprintf(stderr, "curl failed\n");
+        return 1;
+    }
+
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        auto done = update_wallpaper(config, true, RefreshMode::global);
+        ours.push_back(since_ms(start));
+        if (!done.ok()) {
+            std::fprintf(stderr, "update failed: %s\n", done.error().c_str());
+            return 1;
+        }
+        start = Clock::now();
+        if (!run_curl(curl_args)) return 1;
+        theirs.push_back(since_ms(start));
+    }
+
+    const double ours_ms = median_ms(ours);
+    const double curl_ms = median_ms(theirs);
+    const long peak = peak_rss_kib();
+    std::printf("runs: %d, picture: %zu KiB\n", runs, kPictureBytes / 1024);
+    std::printf("update_wallpaper median: %.2f ms\n", ours_ms);
+    std::printf("curl (same two URLs) median: %.2f ms\n", curl_ms);
+    std::printf("ratio: %.2fx (target <= 1.20x)\n", ours_ms / curl_ms);
+    std::printf("peak RSS: %ld KiB (at start %ld KiB, after warm-up %ld KiB; target <= %zu KiB)\n", peak,
+                rss_start, rss_before, kPictureBytes / 1024 + 12 * 1024);
+    return 0;
+}
