@@ -7,8 +7,17 @@ CMAKE_FLAGS ?=
 
 all: build
 
+ifeq ($(shell uname -s),Darwin)
+DEP_GROUPS ?= build
+CLIENT ?= $(BUILD_DIR)/Ombrel Wallpaper.app/Contents/MacOS/ombrel-wallpaper-client
+else
+# The GNUstep group lets the tests compile and run the Cocoa backend on Linux.
+DEP_GROUPS ?= build gnustep
+CLIENT ?= $(BUILD_DIR)/ombrel-wallpaper-client
+endif
+
 deps:
-	@./tools/install-deps.sh build
+	@./tools/install-deps.sh $(DEP_GROUPS)
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
@@ -18,7 +27,7 @@ build: configure
 
 run: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ombrel-wallpaper-client
-	./$(BUILD_DIR)/ombrel-wallpaper-client
+	"./$(CLIENT)"
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

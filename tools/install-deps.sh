@@ -11,7 +11,7 @@ debian_packages() {
         case $group in
             build) echo cmake make g++ pkg-config libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev \
                         python3 openssl ca-certificates curl ;;
-            gnustep) echo gobjc++ libgnustep-gui-dev gnustep-make xvfb xauth ;;
+            gnustep) echo gobjc++ libgnustep-gui-dev gnustep-back0.29 gnustep-make xvfb xauth ;;
             fuzz) echo clang libclang-rt-14-dev ;;
             *) echo "unknown dependency group: $group" >&2; exit 2 ;;
         esac

@@ -1,0 +1,23 @@
+#pragma once
+
+// Objective-C++ only: the application delegate that reports when the loop is ready.
+
+#include <functional>
+
+#import <AppKit/AppKit.h>
+
+// Calls the ready action once, when the application has finished launching.
+// Objective-C method and instance variable types stay plain pointers: GCC
+// cannot encode C++ class types in them.
+@interface OmbrelAppDelegate : NSObject <NSApplicationDelegate> {
+    void* ready_;  // owned std::function<void()>
+}
+- (void)applicationDidFinishLaunching:(NSNotification*)notification;
+@end
+
+namespace ombrel::shell::cocoa {
+
+// A new delegate (retained: the caller releases it) holding a copy of the action.
+OmbrelAppDelegate* make_app_delegate(const std::function<void()>& on_ready);
+
+}  // namespace ombrel::shell::cocoa

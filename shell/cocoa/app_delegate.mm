@@ -1,0 +1,50 @@
+#import "shell/cocoa/app_delegate.h"
+
+#include <utility>
+
+namespace {
+
+using ReadyAction = std::function<void()>;
+
+}  // namespace
+
+@interface OmbrelAppDelegate ()
+- (id)initWithAction:(void*)action;
+@end
+
+@implementation OmbrelAppDelegate
+
+- (id)initWithAction:(void*)action {
+    self = [super init];
+    if (self != nil) {
+        ready_ = action;
+    } else {
+        delete static_cast<ReadyAction*>(action);
+    }
+    return self;
+}
+
+- (void)dealloc {
+    delete static_cast<ReadyAction*>(ready_);
+    [super dealloc];
+}
+
+- (void)applicationDidFinishLaunching:(NSNotification*)notification {
+    (void)notification;
+    ReadyAction* action = static_cast<ReadyAction*>(ready_);
+    if (action == nullptr || !*action) return;
+    // Once only, even if the notification came again.
+    ReadyAction ready = std::move(*action);
+    *action = nullptr;
+    ready();
+}
+
+@end
+
+namespace ombrel::shell::cocoa {
+
+OmbrelAppDelegate* make_app_delegate(const std::function<void()>& on_ready) {
+    return [[OmbrelAppDelegate alloc] initWithAction:new ReadyAction(on_ready)];
+}
+
+}  // namespace ombrel::shell::cocoa

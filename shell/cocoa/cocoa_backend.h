@@ -1,0 +1,66 @@
+#pragma once
+
+// Objective-C++ only: the desktop shell on AppKit.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#import <AppKit/AppKit.h>
+
+#include "shell/backend.h"
+#include "shell/cocoa/menu_target.h"
+
+@class OmbrelAppDelegate;
+
+namespace ombrel::shell::cocoa {
+
+// Makes the native item of a new tray icon: an autoreleased item, or nil when
+// none can be made.
+using StatusItemFactory = NSStatusItem* (*)();
+
+// A square item in the system status bar (the menu bar).
+NSStatusItem* system_status_item();
+
+// The shell's backend on AppKit: the NSApplication loop on the main thread,
+// NSStatusItem tray icons with plain NSMenus, and the manifest's windows as
+// real native windows. Every call must come from the main thread.
+class CocoaBackend final : public Backend, private MenuEventSink {
+public:
+    // Tray icons come from the factory; tests hand in their own where the
+    // platform has no status bar.
+    explicit CocoaBackend(StatusItemFactory make_status_item = system_status_item);
+    ~CocoaBackend() override;
+    CocoaBackend(const CocoaBackend&) = delete;
+    CocoaBackend& operator=(const CocoaBackend&) = delete;
+
+    Status create_window(const WindowConfig& window, const Context& context) override;
+    Result<int> create_tray(const Icon& image, const MenuModel& menu) override;
+    Status set_tray_menu(int tray_id, const MenuModel& menu) override;
+    void set_accessory_activation_policy() override;
+    [[noreturn]] void run(std::function<void()> on_ready,
+                          std::function<void(const std::string& item_id)> on_menu_event) override;
+    [[noreturn]] void exit(int code) override;
+
+    // The native objects behind a tray id or a window label, or nil; for inspection.
+    NSStatusItem* status_item(int tray_id) const;
+    NSWindow* window(const std::string& label) const;
+
+private:
+    void menu_item_chosen(const std::string& item_id) override;
+
+    StatusItemFactory make_status_item_;
+    OmbrelMenuTarget* menu_target_;
+    OmbrelAppDelegate* delegate_ = nil;
+    std::map<int, NSStatusItem*> trays_;
+    std::map<std::string, NSWindow*> windows_;
+    int next_tray_id_ = 1;
+    std::function<void(const std::string&)> on_menu_event_;
+};
+
+// Ends the process at once with the status, after flushing the C streams: no
+// exit handlers or static destructors run, since background threads may still
+// be using them.
+[[noreturn]] void end_process(int code);
+
+}  // namespace ombrel::shell::cocoa

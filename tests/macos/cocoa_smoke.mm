@@ -1,0 +1,330 @@
+// Drives the Cocoa backend through its public interface: windows, the tray
+// icon and its menu, menu events and the exit request. Built on Linux against
+// GNUstep (and runnable under Xvfb), and buildable on macOS as is.
+//
+//   cocoa_smoke                      run every check, end with status 0 when all hold
+//   COCOA_SMOKE_EXIT=N cocoa_smoke   end from inside the loop with status N
+//
+// No command-line arguments: AppKit takes plain arguments for files to open.
+
+#import <AppKit/AppKit.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#import "shell/cocoa/cocoa_backend.h"
+
+#ifdef GNUSTEP
+// GNUstep's status bar is a stub that makes no items, and its NSStatusItem
+// keeps neither menu nor image. This stand-in keeps both, owning its menu as
+// AppKit's item does, so the backend's own work can be checked here.
+@interface RecordingStatusItem : NSStatusItem {
+    NSMenu* menu_;
+    NSImage* image_;
+}
+@end
+
+@implementation RecordingStatusItem
+- (void)dealloc {
+    [menu_ release];
+    [image_ release];
+    [super dealloc];
+}
+- (void)setMenu:(NSMenu*)menu {
+    [menu retain];
+    [menu_ release];
+    menu_ = menu;
+}
+- (NSMenu*)menu {
+    return menu_;
+}
+- (void)setImage:(NSImage*)image {
+    [image retain];
+    [image_ release];
+    image_ = image;
+}
+- (NSImage*)image {
+    return image_;
+}
+@end
+#endif
+
+using ombrel::shell::Icon;
+using ombrel::shell::MenuItem;
+using ombrel::shell::MenuModel;
+using ombrel::shell::WindowConfig;
+using ombrel::shell::cocoa::CocoaBackend;
+
+namespace {
+
+int g_failures = 0;
+
+NSStatusItem* test_status_item() {
+#ifdef GNUSTEP
+    return [[[RecordingStatusItem alloc] init] autorelease];
+#else
+    return ombrel::shell::cocoa::system_status_item();
+#endif
+}
+
+NSStatusItem* no_status_item() {
+    return nil;
+}
+
+void check(bool condition, const std::string& what) {
+    if (!condition) {
+        ++g_failures;
+        std::printf("FAIL: %s\n", what.c_str());
+    }
+}
+
+std::string text_of(NSString* string) {
+    const char* utf8 = [string UTF8String];
+    return utf8 == NULL ? std::string() : std::string(utf8);
+}
+
+MenuModel tray_model(bool marked) {
+    const std::string mark = marked ? " \u2713" : "";
+    return {
+        {"daily_china", "每日壁纸刷新(中国)", true},
+        {"daily_global", "每日壁纸刷新(国际)" + mark, true},
+        {"separator1", "--------------", false},
+        {"autostart", "开机自启动" + mark, true},
+        {"open_website", "打开Ombrel壁纸网站", true},
+        {"quit", "退出", true},
+    };
+}
+
+std::vector<std::uint8_t> icon_pixels() {
+    std::vector<std::uint8_t> pixels(32 * 32 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    return pixels;
+}
+
+WindowConfig hidden_main_window() {
+    WindowConfig config;
+    config.label = "main";
+    config.url = "index.html";
+    config.width = 0;
+    config.height = 0;
+    config.visible = false;
+    config.transparent = true;
+    config.decorations = false;
+    config.skip_taskbar = true;
+    return config;
+}
+
+// Checks that the native menu shows the model: titles, enabled flags, ids, and
+// nothing the model does not ask for.
+void check_menu_matches(NSMenu* menu, const MenuModel& model, const std::string& when) {
+    check(menu != nil, when + ": the status item has a menu");
+    if (menu == nil) return;
+    check(![menu autoenablesItems], when + ": auto-enabling is off");
+    check([menu numberOfItems] == static_cast<NSInteger>(model.size()), when + ": one native item per model item");
+    if ([menu numberOfItems] != static_cast<NSInteger>(model.size())) return;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        NSMenuItem* item = [menu itemAtIndex:static_cast<NSInteger>(i)];
+        const std::string where = when + ": item " + model[i].id;
+        check(text_of([item title]) == model[i].label, where + " has the model's label");
+        check(([item isEnabled] ? true : false) == model[i].enabled, where + " is enabled as the model says");
+        check([[item keyEquivalent] length] == 0, where + " has no key equivalent");
+        check([item state] == NSControlStateValueOff, where + " has no native check state");
+        check([item submenu] == nil, where + " has no submenu");
+        check(![item isSeparatorItem], where + " is a plain item");
+        check(text_of([item representedObject]) == model[i].id, where + " carries its id");
+    }
+}
+
+// Chooses every item through the menu, as a click would, and returns the ids delivered.
+std::vector<std::string> choose_every_item(NSMenu* menu, std::vector<std::string>& events) {
+    events.clear();
+    for (NSInteger i = 0; i < [menu numberOfItems]; ++i) {
+        NSMenuItem* item = [menu itemAtIndex:i];
+        if ([item isEnabled]) [menu performActionForItemAtIndex:i];
+    }
+    return events;
+}
+
+std::vector<std::string> enabled_ids(const MenuModel& model) {
+    std::vector<std::string> ids;
+    for (const MenuItem& item : model)
+        if (item.enabled) ids.push_back(item.id);
+    return ids;
+}
+
+NSBitmapImageRep* bitmap_of(NSImage* image) {
+    NSArray* reps = [image representations];
+    for (NSUInteger i = 0; i < [reps count]; ++i) {
+        id rep = [reps objectAtIndex:i];
+        if ([rep isKindOfClass:[NSBitmapImageRep class]]) return (NSBitmapImageRep*)rep;
+    }
+    return nil;
+}
+
+NSImage* image_of(NSStatusItem* item) {
+#ifdef GNUSTEP
+    return [item image];
+#else
+    return [[item button] image];
+#endif
+}
+
+void check_windows(CocoaBackend& backend) {
+    check(backend.create_window(hidden_main_window(), {}).ok(), "the hidden window is created");
+    NSWindow* window = backend.window("main");
+    check(window != nil, "the window is recorded under its label");
+    if (window != nil) {
+        check(![window isVisible], "the window is never on screen");
+        check([window styleMask] == NSWindowStyleMaskBorderless, "the window has no frame");
+        check(![window isOpaque], "the window is transparent");
+        check([window isExcludedFromWindowsMenu], "the window is left out of the window list");
+        const NSRect content = [window contentRectForFrameRect:[window frame]];
+#ifdef GNUSTEP
+        // GNUstep rounds an empty window up to one pixel.
+        check(content.size.width <= 1 && content.size.height <= 1, "the window is 0 x 0");
+#else
+        check(content.size.width == 0 && content.size.height == 0, "the window is 0 x 0");
+#endif
+    }
+    check(!backend.create_window(hidden_main_window(), {}).ok(), "a second window with the same label fails");
+    WindowConfig bad = hidden_main_window();
+    bad.label = "bad";
+    bad.width = -1;
+    check(!backend.create_window(bad, {}).ok(), "a window of negative size fails");
+    check(backend.window("bad") == nil, "a failed window is not recorded");
+}
+
+void run_smoke() {
+    auto backend = std::make_unique<CocoaBackend>(test_status_item);
+    CocoaBackend& shell = *backend;
+    check_windows(shell);
+
+    // The loop never returns, so these locals outlive every callback. (GCC's
+    // Objective-C++ reads a capture list with a comma as a message send, hence [&].)
+    std::vector<std::string> event_log;
+    std::vector<std::string>* events = &event_log;
+    bool main_thread_only = true;
+    bool* on_main_thread = &main_thread_only;
+    int ready_count = 0;
+    int* ready_calls = &ready_count;
+    bool quit_ends_run = false;  // set for the last event only
+    auto handler = [&](const std::string& item_id) {
+        if (![NSThread isMainThread]) *on_main_thread = false;
+        events->push_back(item_id);
+        // What the application does: a feed choice rebuilds the whole menu from
+        // inside the event, releasing the item being chosen.
+        if (item_id == "daily_global") {
+            check(shell.set_tray_menu(1, tray_model(true)).ok(), "the menu is replaced from inside an event");
+        }
+        if (item_id == "quit" && quit_ends_run) {
+            if (g_failures == 0) std::printf("cocoa smoke: all checks passed\n");
+            shell.exit(g_failures == 0 ? 0 : 1);
+        }
+    };
+
+    auto on_ready = [&]() {
+        ++*ready_calls;
+        check(*ready_calls == 1, "the ready action runs once");
+        check([NSThread isMainThread], "the ready action runs on the main thread");
+        shell.set_accessory_activation_policy();
+
+        std::vector<std::uint8_t> pixels = icon_pixels();
+        Icon short_icon{32, 32, std::span<const std::uint8_t>(pixels.data(), pixels.size() - 1)};
+        check(!shell.create_tray(short_icon, tray_model(false)).ok(), "an icon with too few bytes fails");
+        Icon empty_icon{0, 0, {}};
+        check(!shell.create_tray(empty_icon, tray_model(false)).ok(), "an empty icon fails");
+
+        Icon icon{32, 32, std::span<const std::uint8_t>(pixels)};
+        CocoaBackend without_status_bar(no_status_item);
+        check(!without_status_bar.create_tray(icon, tray_model(false)).ok(), "no status item means no tray icon");
+
+        const MenuModel first = tray_model(false);
+        auto tray = shell.create_tray(icon, first);
+        check(tray.ok(), "the tray icon is created");
+        if (!tray.ok()) {
+            std::printf("create_tray: %s\n", tray.error().c_str());
+            shell.exit(1);
+        }
+        const int tray_id = tray.value();
+        check(tray_id == 1, "the first tray icon that was created has id 1");
+        NSStatusItem* item = shell.status_item(tray_id);
+        check(item != nil, "the status item exists");
+
+        // The picture: a copy of the pixels, drawn at menu-bar size.
+        const std::vector<std::uint8_t> expected = pixels;
+        std::fill(pixels.begin(), pixels.end(), 0);
+        NSImage* image = image_of(item);
+        check(image != nil, "the status item shows a picture");
+        check([image size].width == 18 && [image size].height == 18, "the picture is 18 x 18 points");
+        NSBitmapImageRep* bitmap = bitmap_of(image);
+        check(bitmap != nil && [bitmap pixelsWide] == 32 && [bitmap pixelsHigh] == 32, "the bitmap is 32 x 32 pixels");
+        if (bitmap != nil) {
+#ifdef GNUSTEP
+            const NSBitmapFormat straight_alpha = NSAlphaNonpremultipliedBitmapFormat;
+#else
+            const NSBitmapFormat straight_alpha = NSBitmapFormatAlphaNonpremultiplied;
+#endif
+            check(([bitmap bitmapFormat] & straight_alpha) != 0, "the bitmap has straight alpha");
+            check(std::memcmp([bitmap bitmapData], expected.data(), expected.size()) == 0,
+                  "the bitmap holds its own copy of the pixels");
+        }
+
+        NSMenu* menu = [[item menu] retain];
+        check_menu_matches(menu, first, "first menu");
+        std::vector<std::string> ids = enabled_ids(first);
+        check(choose_every_item(menu, *events) == ids, "each enabled item delivers its own id, in order");
+
+        // The event for daily_global replaced the menu: a new menu with the marks, same icon.
+        NSMenu* second = [item menu];
+        check(second != menu, "the whole menu was swapped");
+        check(shell.status_item(tray_id) == item, "the status item stays");
+        check(image_of(item) == image, "the picture stays");
+        check_menu_matches(second, tray_model(true), "replaced menu");
+        [menu release];
+
+        MenuModel broken = tray_model(false);
+        broken[0].label = "\xff\xfe";
+        check(!shell.set_tray_menu(tray_id, broken).ok(), "a label that is not UTF-8 fails");
+        check([item menu] == second, "a failed rebuild keeps the previous menu");
+        check(!shell.set_tray_menu(tray_id + 41, tray_model(false)).ok(), "an unknown tray id fails");
+
+        check(*on_main_thread, "menu events arrive on the main thread");
+
+        // Ends the run through the quit item's handler.
+        events->clear();
+        quit_ends_run = true;
+        const NSInteger quit_index = [second indexOfItemWithRepresentedObject:@"quit"];
+        check(quit_index == 5, "quit is the last item");
+        [second performActionForItemAtIndex:quit_index];
+        std::printf("FAIL: the exit request returned\n");
+        std::fflush(stdout);
+        std::_Exit(1);
+    };
+
+    backend.release();  // ends with the process
+    shell.run(on_ready, handler);
+}
+
+}  // namespace
+
+int main() {
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    if (const char* exit_status = std::getenv("COCOA_SMOKE_EXIT")) {
+        static const int code = std::atoi(exit_status);
+        static CocoaBackend* backend = new CocoaBackend();  // ends with the process
+        backend->run(
+            []() {
+                // No newline: the exit request must flush what is buffered.
+                std::printf("ending with %d", code);
+                backend->exit(code);
+            },
+            [](const std::string&) {});
+    }
+    run_smoke();
+    [pool drain];
+    return 1;
+}
