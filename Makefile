@@ -34,3 +34,5 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+include tools/fuzz.mk

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace ombrel::platform {
 
@@ -23,6 +26,134 @@ void close_quietly(int fd) {
 bool is_directory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Everything up to and including the last "/", or nothing for a bare name.
+std::string directory_prefix(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string base_name(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a write through `path` lands on. Links are followed the way open()
+// with O_CREAT follows them, dangling ones included, so replacing the result
+// changes what the in-place write would have changed and keeps the link.
+Result<std::string> link_destination(std::string path) {
+    constexpr int kMaxHops = 40;  // the kernel's own limit, ELOOP beyond it
+    for (int hop = 0; hop < kMaxHops; ++hop) {
+        struct stat info {};
+        // Anything that is not a readable link is the destination; errors on
+        // the way surface when the file itself is opened.
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        ssize_t length = 0;
+        for (;;) {
+            length = ::readlink(path.c_str(), target.data(), target.size());
+            if (length < 0) return errno_error();
+            if (static_cast<std::size_t>(length) < target.size()) break;
+            target.resize(target.size() * 2);  // the link changed while we looked
+        }
+        std::string next(target.data(), static_cast<std::size_t>(length));
+        path = next.starts_with('/') ? next : directory_prefix(path) + next;
+    }
+    return make_error(std::strerror(ELOOP));
+}
+
+// The status of the file already at `path`, or nothing when there is none.
+// Opening it for writing (without truncating) makes the same permission and
+// file-type checks the in-place write would make.
+Result<std::optional<struct stat>> existing_target(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::optional<struct stat>();
+        return errno_error();
+    }
+    struct stat info {};
+    const bool known = ::fstat(fd, &info) == 0;
+    close_quietly(fd);
+    if (!known) return errno_error();
+    return std::optional<struct stat>(info);
+}
+
+// A temporary file that is removed again unless it has been renamed into place.
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() { discard(); }
+
+    // Creates a new, uniquely named file next to `target` (0666 before the umask).
+    bool create_beside(const std::string& target) {
+        static std::atomic<unsigned long> counter{0};
+        const std::string stem = directory_prefix(target) + "." + base_name(target) + ".tmp-" +
+                                 std::to_string(::getpid()) + "-";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = stem + std::to_string(counter.fetch_add(1));
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+            if (fd_ >= 0) return true;
+            // A name left by an earlier process with the same id: take the next one.
+            if (errno != EEXIST) break;
+        }
+        path_.clear();
+        return false;
+    }
+
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 || errno == EINTR;
+    }
+
+    void keep() { path_.clear(); }
+
+private:
+    void discard() {
+        const int saved = errno;
+        if (fd_ >= 0) ::close(fd_);
+        if (!path_.empty()) ::unlink(path_.c_str());
+        errno = saved;
+    }
+
+    int fd_ = -1;
+    std::string path_;
+};
+
+bool write_all(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+bool sync_file(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+// Makes the rename itself durable. The new content is already in place, so a
+// failure here changes nothing the caller could act on.
+void sync_directory_of(const std::string& path) {
+    const std::string prefix = directory_prefix(path);
+    const int fd = ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -66,6 +197,31 @@ Status write_whole_file(const std::string& path, std::string_view bytes) {
     }
     // Some file systems only report a failed write when the file is closed.
     if (::close(fd) != 0 && errno != EINTR) return errno_error();
+    return {};
+}
+
+Status replace_file_atomically(const std::string& path, std::string_view bytes) {
+    auto target = link_destination(path);
+    if (!target) return make_error(target.error());
+    auto existing = existing_target(target.value());
+    if (!existing) return make_error(existing.error());
+    // A device or pipe is written to, not replaced by a regular file.
+    if (existing.value() && !S_ISREG(existing.value()->st_mode)) return write_whole_file(target.value(), bytes);
+
+    TemporaryFile temp;
+    if (!temp.create_beside(target.value())) return errno_error();
+    if (const auto& old = existing.value()) {
+        // Owner first: changing it may clear set-id bits that the mode then restores.
+        if (::fchown(temp.fd(), old->st_uid, old->st_gid) != 0) {
+            // Only a privileged process may give a file away; the content matters more.
+        }
+        if (::fchmod(temp.fd(), old->st_mode & 07777) != 0) return errno_error();
+    }
+    if (!write_all(temp.fd(), bytes) || !sync_file(temp.fd())) return errno_error();
+    if (!temp.close()) return errno_error();
+    if (::rename(temp.path().c_str(), target.value().c_str()) != 0) return errno_error();
+    temp.keep();
+    sync_directory_of(target.value());
     return {};
 }
 

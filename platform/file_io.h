@@ -17,6 +17,16 @@ Result<std::string> read_whole_file(const std::string& path);
 // writes the bytes in place. Fails with the system's description of the error.
 Status write_whole_file(const std::string& path, std::string_view bytes);
 
+// Replaces the file's content as one step: the bytes go to a new temporary
+// file in the same directory, are synced to disk and renamed over the target,
+// so a crash or a full disk leaves either the old or the new content, never a
+// truncated file. The result matches write_whole_file: an existing file keeps
+// its mode (and owner, where permitted), a new one gets 0666 before the umask;
+// a symbolic link is followed and the file it names is replaced. A target that
+// cannot be opened for writing fails as it would in place. On failure the
+// temporary file is removed and the system's description of the error returned.
+Status replace_file_atomically(const std::string& path, std::string_view bytes);
+
 // Creates the directory and any missing parents (0777 before the umask). A
 // directory already present is not an error.
 Status create_directories(const std::string& path);

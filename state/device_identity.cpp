@@ -56,7 +56,10 @@ Result<std::string> get_device_uuid() {
     if (platform::path_exists(path)) return read_identity(path);
 
     std::string identity = new_identity();
-    if (auto written = platform::write_whole_file(path, identity); !written) return make_error(written.error());
+    // Written whole or not at all: a half-written file would be read back, and
+    // kept, as the identity.
+    if (auto written = platform::replace_file_atomically(path, identity); !written)
+        return make_error(written.error());
     LOG_INFO("Created new UUID: {}", identity);
     return identity;
 }

@@ -110,9 +110,10 @@ Result<std::string> config_path() {
     return join_path(dir.value(), kSettingsFileName);
 }
 
-// The one place the file is written, kept small so the write strategy can change alone.
+// Replaced as a whole, so a crash or a full disk mid-write never leaves the
+// user's choice truncated or empty.
 Status write_config_file(const std::string& path, std::string_view text) {
-    return platform::write_whole_file(path, text);
+    return platform::replace_file_atomically(path, text);
 }
 
 }  // namespace

@@ -1,16 +1,22 @@
 #include "wallpaper/desktop_setter.h"
 
 #include <chrono>
-#include <optional>
 
 #include "app/log.h"
 #include "platform/child_process.h"
 #include "platform/lossy_utf8.h"
+#include "wallpaper/desktop_setter_limit.h"
 
 namespace ombrel {
 namespace {
 
-Status run_osascript(const std::string& script, std::optional<std::chrono::milliseconds> time_limit) {
+// "120 seconds", or milliseconds for a limit that is not whole seconds.
+std::string describe_limit(std::chrono::milliseconds limit) {
+    if (limit.count() % 1000 == 0) return format_message("{} seconds", limit.count() / 1000);
+    return format_message("{} milliseconds", limit.count());
+}
+
+Status run_osascript(const std::string& script, std::chrono::milliseconds time_limit) {
     ProcessOptions options;
     options.program = "osascript";  // from PATH, never through a shell
     options.args = {"-e", script};
@@ -20,6 +26,9 @@ Status run_osascript(const std::string& script, std::optional<std::chrono::milli
 
     const auto outcome = run_process(options);
     if (!outcome.ok()) return make_error(outcome.error());
+    if (outcome.value().end == ProcessOutcome::End::timed_out)
+        return make_error(format_message("Failed to set wallpaper on macOS: osascript did not finish within {}",
+                                         describe_limit(time_limit)));
     if (!outcome.value().success())
         return make_error(format_message("Failed to set wallpaper on macOS: {}",
                                          decode_utf8_lossy(outcome.value().stderr_bytes)));
@@ -39,6 +48,10 @@ std::string applescript_for_path(const std::string& path) {
     return "tell application \"System Events\" to tell every desktop to set picture to \"" + quoted + "\"";
 }
 
-Status set_wallpaper(const std::string& path) { return run_osascript(applescript_for_path(path), std::nullopt); }
+Status set_wallpaper(const std::string& path) { return set_wallpaper(path, kSetWallpaperTimeLimit); }
+
+Status set_wallpaper(const std::string& path, std::chrono::milliseconds time_limit) {
+    return run_osascript(applescript_for_path(path), time_limit);
+}
 
 }  // namespace ombrel

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/format.h"
+#include "platform/lossy_utf8.h"
 #include "state/utf8.h"
 
 namespace ombrel {
@@ -127,7 +128,8 @@ public:
             const auto close = text.find("] ");
             if (close != std::string_view::npos) text.remove_prefix(close + 2);
         }
-        error_ = std::string(text);
+        // The reader quotes the bytes it last read and may cut a character in two.
+        error_ = decode_utf8_lossy(text);
         return false;
     }
 
@@ -237,7 +239,7 @@ Result<WallpaperInfo> decode_wallpaper_info(std::string_view body) {
         complete = json::sax_parse(TrackingIterator(begin, &furthest),
                                    TrackingIterator(begin + body.size(), &furthest), &sax);
     } catch (const std::exception& error) {
-        return make_error(error.what());
+        return make_error(decode_utf8_lossy(error.what()));
     }
     if (!complete || sax.error()) return make_error(sax.error().value_or("invalid JSON"));
     return sax.take();

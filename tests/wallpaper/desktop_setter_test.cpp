@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "wallpaper/desktop_setter_limit.h"
+
 #include "tests/support/fake_program.h"
 #include "tests/support/test_env.h"
 
@@ -109,6 +113,41 @@ TEST_F(DesktopSetter, LargeOutputOnBothStreamsDoesNotDeadlock) {
     const Status result = set_wallpaper("/tmp/picture.jpg");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "Failed to set wallpaper on macOS: " + std::string(1300000, 'e'));
+}
+
+TEST_F(DesktopSetter, AnOsascriptThatNeverEndsIsKilledAtTheTimeLimit) {
+    using std::chrono::milliseconds;
+    EXPECT_GE(kSetWallpaperTimeLimit, std::chrono::seconds(120));  // room for the permission prompt
+
+    struct Case {
+        const char* script;
+        milliseconds limit;
+        const char* limit_text;
+    };
+    const Case cases[] = {
+        {"exec sleep 30", milliseconds(2000), "2 seconds"},  // the program itself hangs
+        {"printf 'waiting for consent\\n' >&2\nsleep 30", milliseconds(300),
+         "300 milliseconds"},  // a child of it keeps the pipe open
+    };
+    for (const auto& c : cases) {
+        FakePrograms fake("osascript", c.script);
+        CapturedStderr captured;
+        const auto started = std::chrono::steady_clock::now();
+        const Status result = set_wallpaper("/tmp/picture.jpg", c.limit);
+        const auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_FALSE(result.ok()) << c.script;
+        EXPECT_EQ(result.error(),
+                  std::string("Failed to set wallpaper on macOS: osascript did not finish within ") + c.limit_text)
+            << c.script;
+        EXPECT_GE(took, c.limit) << c.script;
+        EXPECT_LT(took, c.limit + std::chrono::seconds(10)) << c.script;
+        EXPECT_EQ(captured.text(), "") << c.script;
+    }
+
+    FakePrograms quick("osascript", "sleep 0.1");
+    CapturedStderr captured;
+    EXPECT_TRUE(set_wallpaper("/tmp/picture.jpg", std::chrono::seconds(5)).ok());
+    EXPECT_EQ(captured.text(), "INFO - Wallpaper set successfully on macOS\n");
 }
 
 }  // namespace

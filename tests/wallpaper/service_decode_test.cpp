@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "state/utf8.h"
 #include "wallpaper/wallpaper_info.h"
 
 namespace ombrel {
@@ -91,6 +92,16 @@ TEST(ServiceDecodeTest, RefusesBodiesThatAreNotUtf8BeforeReadingJson) {
         auto decoded = decode_wallpaper_info(body);
         ASSERT_FALSE(decoded.ok());
         EXPECT_EQ(decoded.error(), "response body is not valid UTF-8");
+    }
+}
+
+// The reader quotes the last bytes it read; a multi-byte character there must not
+// be cut into bytes that reach the log as broken text.
+TEST(ServiceDecodeTest, SyntaxErrorTextStaysValidUtf8WhenItQuotesAMultiByteCharacter) {
+    for (const std::string& body : {std::string("\xd8\xb2"), std::string("{\"file_name\": \xe6\x97\xa5}")}) {
+        auto decoded = decode_wallpaper_info(body);
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_TRUE(is_valid_utf8(decoded.error())) << decoded.error();
     }
 }
 
