@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/format.h"
 
@@ -23,31 +25,71 @@ struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// Collects the body in blocks that are filled and never grown, so a body held
+// in memory costs its own size and no more: a growing string would copy itself
+// into one twice its size, doubling the peak for a body near the limit.
 struct BodySink {
+    static constexpr std::size_t kBlockBytes = std::size_t{1024} * 1024;
+
     CURL* handle = nullptr;
     std::size_t limit = 0;
-    std::string body;
-    bool reserved = false;
+    std::size_t size = 0;
+    std::vector<std::string> blocks;
     bool over_limit = false;
+
+    void append(const char* data, std::size_t bytes) {
+        if (blocks.empty()) {
+            // The first block takes the whole announced length, so a body of
+            // known size lands in one piece.
+            curl_off_t length = -1;
+            std::size_t first = kBlockBytes;
+            if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+                static_cast<std::size_t>(length) <= limit)
+                first = static_cast<std::size_t>(length);
+            start_block(first);
+        }
+        while (bytes > 0) {
+            std::string& block = blocks.back();
+            const std::size_t room = block.capacity() - block.size();
+            if (room == 0) {
+                start_block(kBlockBytes);
+                continue;
+            }
+            const std::size_t taken = bytes < room ? bytes : room;
+            block.append(data, taken);
+            data += taken;
+            bytes -= taken;
+        }
+    }
+
+    // The body in one string, releasing each block once it is copied.
+    std::string take() {
+        if (blocks.size() == 1) return std::move(blocks.front());
+        std::string body;
+        body.reserve(size);
+        for (std::string& block : blocks) {
+            body += block;
+            std::string().swap(block);
+        }
+        return body;
+    }
+
+private:
+    void start_block(std::size_t capacity) {
+        blocks.emplace_back();
+        blocks.back().reserve(capacity);
+    }
 };
 
 std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<BodySink*>(user);
     const std::size_t bytes = size * count;
-    if (!sink->reserved) {
-        // Size the buffer once from the announced length so a large body is not
-        // copied over and over while it grows.
-        sink->reserved = true;
-        curl_off_t length = -1;
-        if (curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
-            length > 0 && static_cast<std::size_t>(length) <= sink->limit)
-            sink->body.reserve(static_cast<std::size_t>(length));
-    }
-    if (bytes > sink->limit - sink->body.size()) {
+    if (bytes > sink->limit - sink->size) {
         sink->over_limit = true;
         return 0;  // makes curl abort the transfer
     }
-    sink->body.append(data, bytes);
+    sink->append(data, bytes);
+    sink->size += bytes;
     return bytes;
 }
 
@@ -83,8 +125,7 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
         if (has_line_break_or_nul(name) || has_line_break_or_nul(value))
             return make_error(format_message("header {} holds a line break or NUL character", name));
         // "name:" with nothing after it would remove the header; "name;" sends it empty.
-        if (!append_header(value.empty() ? name + ";" : name + ": " + value))
-            return make_error("out of memory");
+        if (!append_header(value.empty() ? name + ";" : name + ": " + value)) return make_error("out of memory");
     }
 
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
@@ -133,7 +174,7 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     if (is_redirect_status(response.status))
         return make_error(format_message("redirect with HTTP status {} has no Location header", response.status));
-    response.body = std::move(sink.body);
+    response.body = sink.take();
     return response;
 }
 

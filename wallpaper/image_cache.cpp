@@ -1,60 +1,57 @@
 #include "wallpaper/image_cache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "app/format.h"
 #include "platform/http_client.h"
 #include "state/data_directory.h"
+#include "state/device_identity.h"
+#include "state/settings_file.h"
 #include "state/utf8.h"
+#include "wallpaper/picture_file.h"
 
 namespace ombrel {
 
 namespace {
 
-AppError errno_error(int error) { return make_error(std::strerror(error)); }
-
-// Writes all bytes to a newly opened file. On a failed write the partial file
-// is removed, but only when it is a regular file: a device or FIFO under the
-// name is left alone.
-Status write_picture(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno_error(errno);
-
-    int failure = 0;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            failure = errno;
-            break;
+// ASCII letters fold to lower case, and U+017F (long s) to "s", as a
+// case-insensitive file system (the default on macOS) folds them when it
+// compares these two names.
+std::string folded_for_compare(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '\xC5' && i + 1 < name.size() && name[i + 1] == '\xBF') {
+            out += 's';
+            ++i;
+        } else {
+            out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         }
-        done += static_cast<std::size_t>(wrote);
     }
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    // Some file systems report a failed write only when the file is closed.
-    if (::close(fd) != 0 && errno != EINTR && failure == 0) failure = errno;
-    if (failure == 0) return {};
-    if (regular) ::unlink(path.c_str());
-    return errno_error(failure);
+    return out;
+}
+
+// A picture stored under the name of the settings or identity file would
+// overwrite it (a picture body as identity breaks every later request), and one
+// named like a partial download could be a leftover taken for a whole picture.
+bool names_own_file(const std::string& file_name) {
+    const std::string folded = folded_for_compare(file_name);
+    return folded == kSettingsFileName || folded == kDeviceIdentityFileName ||
+           folded.starts_with(kPartialPicturePrefix);
 }
 
 }  // namespace
 
 Status check_file_name(const std::string& file_name) {
     const bool plain = !file_name.empty() && file_name != "." && file_name != ".." &&
-                       file_name.find('/') == std::string::npos &&
-                       file_name.find('\0') == std::string::npos;
-    if (plain) return {};
-    return make_error(format_message("refused wallpaper file name {}: it must be one plain path component",
-                                     quote_bytes(file_name)));
+                       file_name.find('/') == std::string::npos && file_name.find('\0') == std::string::npos;
+    if (!plain)
+        return make_error(format_message("refused wallpaper file name {}: it must be one plain path component",
+                                         quote_bytes(file_name)));
+    if (names_own_file(file_name))
+        return make_error(format_message("refused wallpaper file name {}: it names one of the program's own files",
+                                         quote_bytes(file_name)));
+    return {};
 }
 
 Result<std::string> wallpaper_path(const std::string& file_name) {
@@ -75,7 +72,7 @@ Status download_image(const std::string& url, const std::string& path, const Pip
     const long status = response.value().status;
     if (status < 200 || status > 299)
         return make_error(format_message("picture request failed with HTTP status {}", status));
-    return write_picture(path, response.value().body);
+    return store_picture(path, response.value().body);
 }
 
 }  // namespace ombrel

@@ -12,15 +12,18 @@ namespace ombrel {
 inline constexpr std::size_t kMaxPictureBytes = std::size_t{256} * 1024 * 1024;
 
 // Refuses a file name that is not one plain path component: empty, "." or "..",
-// or holding "/" or NUL. The error names the refused name.
+// or holding "/" or NUL; and one that names the program's own files (the
+// settings and identity files, compared as a case-insensitive file system
+// would, and partial downloads). The error names the refused name.
 Status check_file_name(const std::string& file_name);
 
 // Full path of the picture in the data directory (created when missing).
 Result<std::string> wallpaper_path(const std::string& file_name);
 
 // Downloads the URL (absolute http or https) and writes the body to `path`,
-// created or truncated. An answer without a 2xx status is refused before
-// anything is written; a write that fails part-way removes the incomplete file.
+// replacing an existing file only once the whole picture is stored. An answer
+// without a 2xx status is refused before anything is written; a write that
+// fails part-way leaves no file behind and an older picture untouched.
 Status download_image(const std::string& url, const std::string& path,
                       const PipelineConfig& config = default_pipeline_config());
 

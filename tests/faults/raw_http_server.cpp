@@ -1,0 +1,103 @@
+#include "tests/faults/raw_http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+namespace ombrel::testing {
+
+RawHttpServer::RawHttpServer(Body body, std::chrono::milliseconds drip_pause) : body_(body), drip_pause_(drip_pause) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0) throw std::runtime_error("socket failed");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(listener_);
+        throw std::runtime_error("cannot listen on the loopback interface");
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+RawHttpServer::~RawHttpServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+}
+
+std::string RawHttpServer::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void RawHttpServer::serve() {
+    while (!stop_) {
+        pollfd ready{listener_, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) continue;
+        answer(connection);
+        ::close(connection);
+    }
+}
+
+// Waits out the pause in short steps; false once the server stops or the client hangs up.
+bool RawHttpServer::pause_unless_stopped(std::chrono::milliseconds pause, int connection) const {
+    const auto until = std::chrono::steady_clock::now() + pause;
+    while (std::chrono::steady_clock::now() < until) {
+        if (stop_) return false;
+        pollfd peer{connection, POLLIN | POLLRDHUP, 0};
+        if (::poll(&peer, 1, 100) > 0 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return false;
+    }
+    return !stop_;
+}
+
+void RawHttpServer::answer(int connection) {
+    // Sends give up now and then so a client that stops reading cannot hold the server past its end.
+    timeval send_timeout{0, 200000};
+    ::setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
+    // Read the request head; its content does not matter.
+    std::string head;
+    char buffer[4096];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        pollfd input{connection, POLLIN, 0};
+        if (stop_ || ::poll(&input, 1, 100) < 0) return;
+        if ((input.revents & POLLIN) == 0) continue;
+        const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0) return;
+        head.append(buffer, static_cast<std::size_t>(got));
+    }
+
+    std::string response = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\n";
+    if (body_ == Body::announced_10gib) response += "Content-Length: 10737418240\r\n";
+    if (body_ == Body::drip) response += "Content-Length: 100\r\n";
+    response += "\r\n";
+    if (::send(connection, response.data(), response.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(response.size()))
+        return;
+
+    if (body_ == Body::drip) {
+        do {
+            if (::send(connection, "x", 1, MSG_NOSIGNAL) != 1) return;
+            ++sent_;
+        } while (pause_unless_stopped(drip_pause_, connection));
+        return;
+    }
+    const std::vector<char> chunk(std::size_t{256} * 1024, 'x');
+    while (!stop_) {
+        const ssize_t wrote = ::send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+        if (wrote <= 0) return;  // the client hung up
+        sent_ += static_cast<std::uint64_t>(wrote);
+    }
+}
+
+}  // namespace ombrel::testing
