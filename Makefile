@@ -36,3 +36,5 @@ clean:
 	rm -rf $(BUILD_DIR)
 
 include tools/fuzz.mk
+include tools/demo.mk
+include tools/bench.mk

@@ -3,59 +3,22 @@
 //
 //   update_bench [runs]      (default 20)
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "tests/support/fake_program.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
 #include "wallpaper/wallpaper_update.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace ombrel::bench;
 constexpr std::size_t kPictureBytes = 4 * 1024 * 1024;
-
-double median_ms(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    const std::size_t n = samples.size();
-    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-}
-
-double since_ms(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-bool run_curl(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-long peak_rss_kib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-#ifdef __APPLE__
-    return usage.ru_maxrss / 1024;  // bytes there
-#else
-    return usage.ru_maxrss;
-#endif
-}
 
 }  // namespace
 
@@ -83,7 +46,7 @@ int main(int argc, char** argv) {
     const std::string out_picture = (scratch.path() / "bench.jpg").string();
     const std::vector<std::string> curl_args = {"curl", "-s", "-o", out_info, service.url("/today"),
                                                 "-o", out_picture, service.url("/pic")};
-    if (!run_curl(curl_args)) {
+    if (!run_program(curl_args)) {
         std::fprintf(stderr, "curl failed\n");
         return 1;
     }
@@ -98,12 +61,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         start = Clock::now();
-        if (!run_curl(curl_args)) return 1;
+        if (!run_program(curl_args)) return 1;
         theirs.push_back(since_ms(start));
     }
 
-    const double ours_ms = median_ms(ours);
-    const double curl_ms = median_ms(theirs);
+    const double ours_ms = median(ours);
+    const double curl_ms = median(theirs);
     const long peak = peak_rss_kib();
     std::printf("runs: %d, picture: %zu KiB\n", runs, kPictureBytes / 1024);
     std::printf("update_wallpaper median: %.2f ms\n", ours_ms);

@@ -1,8 +1,34 @@
-# Benchmarks: built on request (`cmake --build <dir> --target update_bench`), never run by ctest.
+# Benchmarks: built on request (`cmake --build <dir> --target benchmarks`), never run by ctest;
+# `make bench` builds them in Release and runs them all (bench/run_benchmarks.sh).
 # They reuse the test support library (local test service, temporary home, fake programs).
 if(TARGET ombrel_test_support AND TARGET ombrel_unit_service_url)
+  add_library(ombrel_bench_support STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/bench_support.cpp)
+  target_link_libraries(ombrel_bench_support PUBLIC ombrel_test_support)
+
   add_executable(update_bench EXCLUDE_FROM_ALL
                  ${PROJECT_SOURCE_DIR}/bench/update_bench.cpp
                  $<TARGET_OBJECTS:ombrel_unit_service_url>)
-  target_link_libraries(update_bench PRIVATE ombrel_wallpaper ombrel_test_support)
+  target_link_libraries(update_bench PRIVATE ombrel_wallpaper ombrel_bench_support)
+
+  # The reference program: the app's shared libraries, kept even though it calls none of them.
+  add_executable(bench_trivial EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/trivial_main.cpp)
+  if(NOT APPLE)
+    target_link_options(bench_trivial PRIVATE "LINKER:--no-as-needed")
+  endif()
+  target_link_libraries(bench_trivial PRIVATE CURL::libcurl Threads::Threads)
+
+  set(OMBREL_BENCH_PROGRAMS update_bench bench_trivial)
+  foreach(name startup_bench idle_bench feed_bench)
+    add_executable(${name} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/${name}.cpp)
+    target_link_libraries(${name} PRIVATE ombrel_bench_support)
+    target_compile_definitions(${name} PRIVATE
+      OMBREL_BENCH_CLIENT="$<TARGET_FILE:ombrel-wallpaper-client>"
+      OMBREL_BENCH_TESTSVC_CLIENT="$<TARGET_FILE:ombrel-wallpaper-client-testsvc>"
+      OMBREL_BENCH_TRIVIAL="$<TARGET_FILE:bench_trivial>"
+      OMBREL_TEST_SERVICE_PORT=${OMBREL_TEST_SERVICE_PORT})
+    add_dependencies(${name} ombrel-wallpaper-client ombrel-wallpaper-client-testsvc bench_trivial)
+    list(APPEND OMBREL_BENCH_PROGRAMS ${name})
+  endforeach()
+
+  add_custom_target(benchmarks DEPENDS ${OMBREL_BENCH_PROGRAMS})
 endif()

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/log.h"
+#include "platform/free_memory.h"
 #include "wallpaper/desktop_setter.h"
 #include "wallpaper/image_cache.h"
 #include "wallpaper/service_client.h"
@@ -27,11 +28,7 @@ bool picture_present(const std::string& file_name) {
     return ::stat(path.value().c_str(), &info) == 0;
 }
 
-}  // namespace
-
-Status update_wallpaper(const PipelineConfig& config, bool force, RefreshMode mode) {
-    std::lock_guard<std::mutex> lock(update_mutex());
-
+Status update_locked(const PipelineConfig& config, bool force, RefreshMode mode) {
     auto info = fetch_wallpaper_info(config, mode);
     if (!info) return make_error(info.error());
     const WallpaperInfo& picture = info.value();
@@ -48,6 +45,17 @@ Status update_wallpaper(const PipelineConfig& config, bool force, RefreshMode mo
     LOG_INFO("Downloaded wallpaper: {}", picture.file_name);
 
     return set_wallpaper(path.value());
+}
+
+}  // namespace
+
+Status update_wallpaper(const PipelineConfig& config, bool force, RefreshMode mode) {
+    std::lock_guard<std::mutex> lock(update_mutex());
+    Status result = update_locked(config, force, mode);
+    // The picture's buffer is gone by now; without this its pages could stay
+    // resident in an idle program until the next download.
+    platform::release_free_memory();
+    return result;
 }
 
 Status update_wallpaper(bool force, RefreshMode mode) {

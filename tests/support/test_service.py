@@ -2,6 +2,7 @@
 """A small scriptable HTTP(S) service on the loopback interface for tests and demos.
 
 Usage: test_service.py [--port N] [--cert PEM --key PEM] [--routes FILE.json]
+                       [--demo [--rotate SECONDS]]
 
 Prints the serving port on the first line of standard output and "control N" on
 the second: the plain-HTTP port that takes the control requests (the same port
@@ -26,15 +27,26 @@ A ROUTE (every field optional):
                   answer with N redirects in a row, the last one to URL
 
 A path without a route is answered 404.
+
+Demo mode (--demo) plays the wallpaper service for a person trying the app:
+GET /today and /zh-cn/today answer {"file_name": ..., "url": ...} naming a PNG
+picture it serves itself under /pictures/. Each feed has its own colours, and
+the picture (and its file name, "global-<period>.png" or "china-<period>.png")
+changes every --rotate seconds (60 by default); the period number is drawn on
+it. Every request is logged on standard error with the two client headers.
+Routes set through /_control still take precedence.
 """
 
 import argparse
 import json
+import re
 import socket
 import ssl
+import struct
 import sys
 import threading
 import time
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 _lock = threading.Lock()
@@ -65,9 +77,116 @@ def find_route(path):
     return None, path, 0
 
 
+# --- demo mode -------------------------------------------------------------
+
+# name and the two colours of the vertical gradient of each feed's picture
+DEMO_FEEDS = {
+    "/today": ("global", (0x1E, 0x3C, 0x72), (0x2A, 0x9D, 0x8F)),
+    "/zh-cn/today": ("china", (0xDE, 0x29, 0x10), (0xFF, 0xC8, 0x00)),
+}
+DEMO_PICTURE = re.compile(r"^/pictures/(global|china)-(\d{1,12})\.png$")
+DEMO_SIZE = (960, 540)
+
+# 3x5 digit glyphs, one string of three pixels per row
+DIGITS = {
+    "0": ["###", "#.#", "#.#", "#.#", "###"],
+    "1": [".#.", "##.", ".#.", ".#.", "###"],
+    "2": ["###", "..#", "###", "#..", "###"],
+    "3": ["###", "..#", "###", "..#", "###"],
+    "4": ["#.#", "#.#", "###", "..#", "..#"],
+    "5": ["###", "#..", "###", "..#", "###"],
+    "6": ["###", "#..", "###", "#.#", "###"],
+    "7": ["###", "..#", "..#", "..#", "..#"],
+    "8": ["###", "#.#", "###", "#.#", "###"],
+    "9": ["###", "#.#", "###", "..#", "###"],
+}
+
+_demo = {"rotate": 60.0}
+_pictures = {}
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def encode_png(width, height, rows):
+    """rows: one bytes object of width*3 RGB bytes per row."""
+    raw = b"".join(b"\x00" + row for row in rows)
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) +
+            png_chunk(b"IDAT", zlib.compress(raw, 6)) + png_chunk(b"IEND", b""))
+
+
+def demo_picture(feed, period):
+    """A gradient in the feed's colours with the period number drawn in white."""
+    key = (feed, period)
+    with _lock:
+        if key in _pictures:
+            return _pictures[key]
+    _, top, bottom = next(v for v in DEMO_FEEDS.values() if v[0] == feed)
+    width, height = DEMO_SIZE
+    text = str(period)
+    scale = max(4, min(24, (width * 8 // 10) // (4 * len(text))))
+    text_width = (4 * len(text) - 1) * scale
+    left = (width - text_width) // 2
+    first = (height - 5 * scale) // 2
+    rows = []
+    for y in range(height):
+        t = y / (height - 1)
+        colour = bytes(round(a + (b - a) * t) for a, b in zip(top, bottom))
+        row = bytearray(colour * width)
+        glyph_row = (y - first) // scale
+        if 0 <= y - first < 5 * scale:
+            for i, digit in enumerate(text):
+                for column, pixel in enumerate(DIGITS[digit][glyph_row]):
+                    if pixel == "#":
+                        x = left + (4 * i + column) * scale
+                        row[3 * x:3 * (x + scale)] = b"\xff" * (3 * scale)
+        rows.append(bytes(row))
+    picture = encode_png(width, height, rows)
+    with _lock:
+        if len(_pictures) > 8:
+            _pictures.clear()
+        _pictures[key] = picture
+    return picture
+
+
+def demo_log(handler):
+    def header(name):
+        value = handler.headers.get(name)
+        return "-" if value is None else value
+    line = "service: %s %s client-version=%s client-device-uuid=%s\n" % (
+        handler.command, handler.path, header("client-version"), header("client-device-uuid"))
+    with _lock:
+        sys.stderr.write(line)
+        sys.stderr.flush()
+
+
+def demo_answer(handler):
+    """Answers a demo request; False when the path is not one of the demo's."""
+    path = handler.path.split("?", 1)[0]
+    feed = DEMO_FEEDS.get(path)
+    if feed is not None:
+        name = feed[0]
+        period = int(time.time() // _demo["rotate"])
+        scheme = "https" if handler.server.tls is not None else "http"
+        base = "%s://127.0.0.1:%d" % (scheme, handler.server.server_address[1])
+        file_name = "%s-%d.png" % (name, period)
+        info = {"file_name": file_name, "url": base + "/pictures/" + file_name}
+        handler.answer(200, json.dumps(info).encode(), [["Content-Type", "application/json"]])
+        return True
+    match = DEMO_PICTURE.match(path)
+    if match is not None:
+        picture = demo_picture(match.group(1), int(match.group(2)))
+        handler.answer(200, picture, [["Content-Type", "image/png"]])
+        return True
+    return False
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     control_only = False
+    demo = False
 
     def log_message(self, format, *args):
         pass
@@ -97,8 +216,12 @@ class Handler(BaseHTTPRequestHandler):
                 "path": self.path,
                 "headers": [[name, value] for name, value in self.headers.items()],
             })
+        if self.demo:
+            demo_log(self)
         route, base, step = find_route(self.path)
         if route is None:
+            if self.demo and demo_answer(self):
+                return
             return self.answer(404, b"not found", [])
         self.serve_route(route, base, step)
 
@@ -184,7 +307,14 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--routes")
+    parser.add_argument("--demo", action="store_true", help="serve the demo feeds and pictures")
+    parser.add_argument("--rotate", type=float, default=60.0,
+                        help="seconds between two demo pictures (default 60)")
     args = parser.parse_args()
+    if args.rotate <= 0:
+        parser.error("--rotate must be positive")
+    Handler.demo = args.demo
+    _demo["rotate"] = args.rotate
 
     if args.routes:
         with open(args.routes, encoding="utf-8") as f:
