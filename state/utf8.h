@@ -17,4 +17,8 @@ std::string_view trim_unicode_whitespace(std::string_view text);
 // backslash escaped, \n \t \r, every other byte as \xNN.
 std::string quote_bytes(std::string_view bytes);
 
+// Text in double quotes for messages: quote, backslash and control characters
+// escaped (\n, \r, \t, \0, else \u{hex}); other characters, UTF-8 included, as they are.
+std::string quote_text(std::string_view text);
+
 }  // namespace ombrel

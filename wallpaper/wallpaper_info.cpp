@@ -48,30 +48,6 @@ private:
     const char** furthest_;
 };
 
-std::string json_string_text(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                    static const char* digits = "0123456789abcdef";
-                    out += "\\u{";
-                    if (static_cast<unsigned char>(c) >= 0x10) out += digits[static_cast<unsigned char>(c) >> 4];
-                    out += digits[c & 0x0F];
-                    out += '}';
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
 
 std::string float_text(double value) {
     char buffer[64];
@@ -98,7 +74,7 @@ public:
     bool number_float(json::number_float_t value, const json::string_t&) {
         return scalar(format_message("floating point `{}`", float_text(value)), std::nullopt, true);
     }
-    bool string(json::string_t& value) { return scalar(format_message("string {}", json_string_text(value)), value); }
+    bool string(json::string_t& value) { return scalar(format_message("string {}", quote_text(value)), value); }
     bool binary(json::binary_t&) { return scalar("byte array", std::nullopt); }
 
     bool start_object(std::size_t) { return open_container(Shape::object); }
