@@ -1,5 +1,7 @@
 #include "bench/bench_support.h"
 
+#include <exception>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -178,6 +180,15 @@ std::string fixed(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+int run_reporting_failures(int argc, char** argv, int (*bench)(int, char**)) {
+    try {
+        return bench(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+        return 1;
+    }
 }
 
 }  // namespace ombrel::bench

@@ -67,4 +67,7 @@ void print_figure(const std::string& name, const std::string& value, const std::
 
 std::string fixed(double value, int decimals = 2);
 
+// Runs a benchmark's body; a test service or child that cannot start ends it with status 1.
+int run_reporting_failures(int argc, char** argv, int (*bench)(int, char**));
+
 }  // namespace ombrel::bench

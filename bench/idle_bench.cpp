@@ -150,11 +150,4 @@ int run_bench(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) {
-    try {
-        return run_bench(argc, argv);
-    } catch (const std::exception& error) {  // the test service or a child could not start
-        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
-        return 1;
-    }
-}
+int main(int argc, char** argv) { return ombrel::bench::run_reporting_failures(argc, argv, run_bench); }
