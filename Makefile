@@ -38,3 +38,4 @@ clean:
 include tools/fuzz.mk
 include tools/demo.mk
 include tools/bench.mk
+include tools/check.mk

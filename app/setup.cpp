@@ -42,7 +42,7 @@ Status run_setup(shell::App& app, RefreshMode start_mode, bool china_feed) {
         // The lock is taken only after the restore, so the network exchange runs without it.
         const auto restored = update_wallpaper(true, feed);
         if (!restored) LOG_ERROR("Failed to restore wallpaper on startup: {}", restored.error());
-        const auto started = start_restored_worker(app, feed);
+        auto started = start_restored_worker(app, feed);
         if (!started) return started;
     }
 

@@ -22,7 +22,7 @@ namespace ombrel {
 
 namespace {
 
-constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+constexpr std::size_t kContextStackBytes = std::size_t{8} * 1024 * 1024;
 
 [[noreturn]] void abort_with(const std::string& message) {
     const std::string line = message + "\n";

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "app/format.h"
+#include "platform/error_text.h"
 
 extern char** environ;
 
@@ -21,8 +21,6 @@ namespace ombrel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string os_text(int error_number) { return std::strerror(error_number); }
 
 class Fd {
 public:
@@ -245,6 +243,7 @@ int collect(Child& child, std::vector<Capture>& captures, ProcessOutcome& outcom
         if (child.past_deadline()) return child.kill_and_reap(outcome);
 
         std::vector<pollfd> fds;
+        fds.reserve(captures.size());
         for (const auto& capture : captures) fds.push_back({capture.fd->get(), POLLIN, 0});
         const int ready = ::poll(fds.data(), fds.size(), child.poll_timeout(kPollSliceMs));
         if (ready < 0) {
@@ -283,17 +282,17 @@ int await_end(Child& child, ProcessOutcome& outcome) {
 
 Result<ProcessOutcome> run_process(const ProcessOptions& options) {
     SpawnSetup setup;
-    if (!setup.ok()) return make_error(os_text(ENOMEM));
+    if (!setup.ok()) return platform::os_error(ENOMEM);
 
     Pipe out_pipe;
     Pipe err_pipe;
-    if (int rc = set_child_signals(setup.attr())) return make_error(os_text(rc));
+    if (int rc = set_child_signals(setup.attr())) return platform::os_error(rc);
     if (int rc = ::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0))
-        return make_error(os_text(rc));
+        return platform::os_error(rc);
     if (int rc = route_stream(setup.actions(), STDOUT_FILENO, options.stdout_to, out_pipe))
-        return make_error(os_text(rc));
+        return platform::os_error(rc);
     if (int rc = route_stream(setup.actions(), STDERR_FILENO, options.stderr_to, err_pipe))
-        return make_error(os_text(rc));
+        return platform::os_error(rc);
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(options.program.c_str()));
@@ -307,7 +306,7 @@ Result<ProcessOutcome> run_process(const ProcessOptions& options) {
         options.program.find('/') == std::string::npos
             ? ::posix_spawnp(&pid, options.program.c_str(), setup.actions(), setup.attr(), argv.data(), environ)
             : ::posix_spawn(&pid, options.program.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
-    if (spawn_rc != 0) return make_error(os_text(spawn_rc));
+    if (spawn_rc != 0) return platform::os_error(spawn_rc);
 
     // Our copies of the write ends must go, or we would never see end of file.
     out_pipe.write_end.reset();
@@ -322,8 +321,8 @@ Result<ProcessOutcome> run_process(const ProcessOptions& options) {
     if (out_pipe.read_end.valid()) captures.push_back({&out_pipe.read_end, &outcome.stdout_bytes});
     if (err_pipe.read_end.valid()) captures.push_back({&err_pipe.read_end, &outcome.stderr_bytes});
 
-    if (int error = collect(child, captures, outcome)) return make_error(os_text(error));
-    if (int error = await_end(child, outcome)) return make_error(os_text(error));
+    if (int error = collect(child, captures, outcome)) return platform::os_error(error);
+    if (int error = await_end(child, outcome)) return platform::os_error(error);
     return outcome;
 }
 

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+
+#include "platform/error_text.h"
 
 namespace ombrel::platform {
 
@@ -16,7 +17,7 @@ Status fill_random_bytes(std::span<std::uint8_t> out) {
     constexpr std::size_t max_chunk = 256;
     for (std::size_t done = 0; done < out.size();) {
         const std::size_t chunk = std::min(max_chunk, out.size() - done);
-        if (::getentropy(out.data() + done, chunk) != 0) return make_error(std::strerror(errno));
+        if (::getentropy(out.data() + done, chunk) != 0) return os_error(errno);
         done += chunk;
     }
     return {};

@@ -4,19 +4,20 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
 #endif
 
+#include "platform/error_text.h"
+
 namespace ombrel::platform {
 
 namespace {
 Result<std::string> resolve(const char* path) {
     char* resolved = ::realpath(path, nullptr);
-    if (resolved == nullptr) return make_error(std::strerror(errno));
+    if (resolved == nullptr) return os_error(errno);
     std::string out(resolved);
     std::free(resolved);
     return out;

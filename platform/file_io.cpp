@@ -6,15 +6,14 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <vector>
+
+#include "platform/error_text.h"
 
 namespace ombrel::platform {
 
 namespace {
-
-AppError errno_error() { return make_error(std::strerror(errno)); }
 
 // Keeps errno of the failure that matters when the descriptor is closed after it.
 void close_quietly(int fd) {
@@ -53,14 +52,14 @@ Result<std::string> link_destination(std::string path) {
         ssize_t length = 0;
         for (;;) {
             length = ::readlink(path.c_str(), target.data(), target.size());
-            if (length < 0) return errno_error();
+            if (length < 0) return os_error(errno);
             if (static_cast<std::size_t>(length) < target.size()) break;
             target.resize(target.size() * 2);  // the link changed while we looked
         }
-        std::string next(target.data(), static_cast<std::size_t>(length));
-        path = next.starts_with('/') ? next : directory_prefix(path) + next;
+        const std::string_view next(target.data(), static_cast<std::size_t>(length));
+        path = next.starts_with('/') ? std::string(next) : directory_prefix(path).append(next);
     }
-    return make_error(std::strerror(ELOOP));
+    return os_error(ELOOP);
 }
 
 // The status of the file already at `path`, or nothing when there is none.
@@ -70,12 +69,12 @@ Result<std::optional<struct stat>> existing_target(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return std::optional<struct stat>();
-        return errno_error();
+        return os_error(errno);
     }
     struct stat info {};
     const bool known = ::fstat(fd, &info) == 0;
     close_quietly(fd);
-    if (!known) return errno_error();
+    if (!known) return os_error(errno);
     return std::optional<struct stat>(info);
 }
 
@@ -165,7 +164,7 @@ bool path_exists(const std::string& path) {
 
 Result<std::string> read_whole_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno_error();
+    if (fd < 0) return os_error(errno);
     std::string content;
     char buffer[8192];
     for (;;) {
@@ -174,7 +173,7 @@ Result<std::string> read_whole_file(const std::string& path) {
         if (got < 0) {
             if (errno == EINTR) continue;
             close_quietly(fd);
-            return errno_error();
+            return os_error(errno);
         }
         content.append(buffer, static_cast<std::size_t>(got));
     }
@@ -184,19 +183,19 @@ Result<std::string> read_whole_file(const std::string& path) {
 
 Status write_whole_file(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno_error();
+    if (fd < 0) return os_error(errno);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (wrote < 0) {
             if (errno == EINTR) continue;
             close_quietly(fd);
-            return errno_error();
+            return os_error(errno);
         }
         done += static_cast<std::size_t>(wrote);
     }
     // Some file systems only report a failed write when the file is closed.
-    if (::close(fd) != 0 && errno != EINTR) return errno_error();
+    if (::close(fd) != 0 && errno != EINTR) return os_error(errno);
     return {};
 }
 
@@ -209,24 +208,24 @@ Status replace_file_atomically(const std::string& path, std::string_view bytes) 
     if (existing.value() && !S_ISREG(existing.value()->st_mode)) return write_whole_file(target.value(), bytes);
 
     TemporaryFile temp;
-    if (!temp.create_beside(target.value())) return errno_error();
+    if (!temp.create_beside(target.value())) return os_error(errno);
     if (const auto& old = existing.value()) {
         // Owner first: changing it may clear set-id bits that the mode then restores.
         if (::fchown(temp.fd(), old->st_uid, old->st_gid) != 0) {
             // Only a privileged process may give a file away; the content matters more.
         }
-        if (::fchmod(temp.fd(), old->st_mode & 07777) != 0) return errno_error();
+        if (::fchmod(temp.fd(), old->st_mode & 07777) != 0) return os_error(errno);
     }
-    if (!write_all(temp.fd(), bytes) || !sync_file(temp.fd())) return errno_error();
-    if (!temp.close()) return errno_error();
-    if (::rename(temp.path().c_str(), target.value().c_str()) != 0) return errno_error();
+    if (!write_all(temp.fd(), bytes) || !sync_file(temp.fd())) return os_error(errno);
+    if (!temp.close()) return os_error(errno);
+    if (::rename(temp.path().c_str(), target.value().c_str()) != 0) return os_error(errno);
     temp.keep();
     sync_directory_of(target.value());
     return {};
 }
 
 Status create_directories(const std::string& path) {
-    if (path.empty()) return make_error(std::strerror(ENOENT));
+    if (path.empty()) return os_error(ENOENT);
     // Create each ancestor in turn; one that exists is passed over, and a
     // non-directory in the way makes the next mkdir fail with ENOTDIR.
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
@@ -234,11 +233,11 @@ Status create_directories(const std::string& path) {
         if (path[slash - 1] == '/') continue;
         const std::string prefix = path.substr(0, slash);
         if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST && !is_directory(prefix))
-            return errno_error();
+            return os_error(errno);
     }
     if (::mkdir(path.c_str(), 0777) == 0) return {};
     if (errno == EEXIST && is_directory(path)) return {};
-    return errno_error();
+    return os_error(errno);
 }
 
 }  // namespace ombrel::platform

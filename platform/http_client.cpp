@@ -114,7 +114,7 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
     auto append_header = [&headers](const std::string& line) {
         curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
         if (grown == nullptr) return false;
-        headers.release();
+        static_cast<void>(headers.release());  // the grown list now owns the old nodes
         headers.reset(grown);
         return true;
     };
@@ -125,7 +125,10 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
         if (has_line_break_or_nul(name) || has_line_break_or_nul(value))
             return make_error(format_message("header {} holds a line break or NUL character", name));
         // "name:" with nothing after it would remove the header; "name;" sends it empty.
-        if (!append_header(value.empty() ? name + ";" : name + ": " + value)) return make_error("out of memory");
+        std::string line = name;
+        line += value.empty() ? ";" : ": ";
+        line += value;
+        if (!append_header(line)) return make_error("out of memory");
     }
 
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());

@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
+
+#include "platform/error_text.h"
 
 namespace ombrel::platform {
 
@@ -23,7 +24,7 @@ Result<std::string> user_home_directory() {
             buffer.resize(buffer.size() * 2);
             continue;
         }
-        if (rc != 0) return make_error(std::strerror(rc));
+        if (rc != 0) return os_error(rc);
         if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0')
             return make_error("home directory not found");
         return std::string(found->pw_dir);

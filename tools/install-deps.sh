@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what the build needs and is missing. On Debian it uses apt-get (as
 # root, or through sudo); on macOS it names the Homebrew packages to install.
-# Usage: tools/install-deps.sh [group...]   groups: build (default), gnustep, fuzz
+# Usage: tools/install-deps.sh [group...]   groups: build (default), gnustep, fuzz, lint
 set -eu
 
 groups=${*:-build}
@@ -13,6 +13,7 @@ debian_packages() {
                         python3 openssl ca-certificates curl ;;
             gnustep) echo gobjc++ libgnustep-gui-dev gnustep-back0.29 gnustep-make xvfb xauth ;;
             fuzz) echo clang libclang-rt-14-dev ;;
+            lint) echo clang-format clang-tidy ;;
             *) echo "unknown dependency group: $group" >&2; exit 2 ;;
         esac
     done

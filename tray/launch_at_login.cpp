@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "app/format.h"
+#include "platform/error_text.h"
 #include "platform/executable_path.h"
 #include "platform/user_home.h"
 
@@ -89,7 +89,7 @@ Status append_escaped(std::string& out, std::string_view text) {
 
 Status write_whole_file(const std::string& path, const std::string& content) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return make_error(std::strerror(errno));
+    if (fd < 0) return platform::os_error(errno);
     const char* data = content.data();
     std::size_t left = content.size();
     while (left > 0) {
@@ -98,12 +98,12 @@ Status write_whole_file(const std::string& path, const std::string& content) {
             if (errno == EINTR) continue;
             const int saved = errno;
             ::close(fd);
-            return make_error(std::strerror(saved));
+            return platform::os_error(saved);
         }
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (::close(fd) != 0) return make_error(std::strerror(errno));
+    if (::close(fd) != 0) return platform::os_error(errno);
     return {};
 }
 
@@ -177,7 +177,7 @@ Status LaunchAtLogin::enable() const {
     // Only the LaunchAgents folder itself is created; a missing Library is an error.
     const std::string folder = home.value() + "/Library/LaunchAgents";
     if (!exists(folder) && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-        return make_error(std::strerror(errno));
+        return platform::os_error(errno);
 
     return write_whole_file(folder + "/" + entry_name_ + ".plist", content.value());
 }
@@ -186,7 +186,7 @@ Status LaunchAtLogin::disable() const {
     auto path = agent_file_path();
     if (!path) return make_error(path.error());
     if (!exists(path.value())) return {};
-    if (::unlink(path.value().c_str()) != 0) return make_error(std::strerror(errno));
+    if (::unlink(path.value().c_str()) != 0) return platform::os_error(errno);
     return {};
 }
 

@@ -6,14 +6,13 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <optional>
+
+#include "platform/error_text.h"
 
 namespace ombrel {
 
 namespace {
-
-AppError errno_error(int error) { return make_error(std::strerror(error)); }
 
 std::string directory_prefix(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -27,12 +26,12 @@ Result<std::optional<struct stat>> probe_target(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return std::optional<struct stat>();
-        return errno_error(errno);
+        return platform::os_error(errno);
     }
     struct stat info {};
     const int error = ::fstat(fd, &info) == 0 ? 0 : errno;
     ::close(fd);
-    if (error != 0) return errno_error(error);
+    if (error != 0) return platform::os_error(error);
     return std::optional<struct stat>(info);
 }
 
@@ -112,13 +111,13 @@ Status store_picture(const std::string& path, std::string_view bytes) {
     if (!existing) return make_error(existing.error());
 
     PartialPicture partial(path);
-    if (!partial.created()) return errno_error(partial.creation_error());
+    if (!partial.created()) return platform::os_error(partial.creation_error());
     if (const auto& old = existing.value(); old && S_ISREG(old->st_mode)) {
-        if (::fchmod(partial.fd(), old->st_mode & 07777) != 0) return errno_error(errno);
+        if (::fchmod(partial.fd(), old->st_mode & 07777) != 0) return platform::os_error(errno);
     }
-    if (!write_all(partial.fd(), bytes) || !sync_file(partial.fd())) return errno_error(errno);
-    if (!partial.close()) return errno_error(errno);
-    if (!partial.rename_to(path)) return errno_error(errno);
+    if (!write_all(partial.fd(), bytes) || !sync_file(partial.fd())) return platform::os_error(errno);
+    if (!partial.close()) return platform::os_error(errno);
+    if (!partial.rename_to(path)) return platform::os_error(errno);
     return {};
 }
 

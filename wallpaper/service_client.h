@@ -14,7 +14,7 @@ namespace ombrel {
 inline constexpr std::string_view kClientVersion = "0.1.0";
 
 // Largest service answer accepted.
-inline constexpr std::size_t kMaxServiceAnswerBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxServiceAnswerBytes = std::size_t{1024} * 1024;
 
 // The service path of a feed: "/zh-cn/today" for china, "/today" for global.
 std::string_view feed_path(RefreshMode mode);

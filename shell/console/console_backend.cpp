@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <thread>
 
 #include "app/log.h"
+#include "platform/error_text.h"
 #include "shell/console/menu_protocol.h"
 
 namespace ombrel::shell {
@@ -36,7 +36,7 @@ extern "C" void on_stop_signal(int) {
 int install_stop_signals() {
     int fds[2];
     if (::pipe(fds) != 0) {
-        LOG_WARN("console shell: no signal pipe: {}", std::strerror(errno));
+        LOG_WARN("console shell: no signal pipe: {}", platform::error_text(errno));
         return -1;
     }
     for (const int fd : fds) {
@@ -112,7 +112,7 @@ void ConsoleBackend::run(std::function<void()> on_ready,
         const int ready = ::poll(fds, 2, -1);
         if (ready < 0) {
             if (errno == EINTR) continue;
-            LOG_ERROR("console shell: poll failed: {}", std::strerror(errno));
+            LOG_ERROR("console shell: poll failed: {}", platform::error_text(errno));
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }

@@ -17,7 +17,7 @@ std::string format_menu_block(const MenuModel& menu);
 // empty lines skipped. A line longer than kMaxLine is dropped whole.
 class LineSplitter {
 public:
-    static constexpr std::size_t kMaxLine = 64 * 1024;
+    static constexpr std::size_t kMaxLine = std::size_t{64} * 1024;
 
     // Appends the complete lines found in `bytes` to `lines`.
     void feed(std::string_view bytes, std::vector<std::string>& lines);

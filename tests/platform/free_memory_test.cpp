@@ -28,10 +28,20 @@ void use_and_free(std::size_t bytes) {
 
 }  // namespace
 
+// Under a sanitizer, malloc is the sanitizer's own allocator, not the one being trimmed.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerAllocator = true;
+#elif defined(__has_feature)
+constexpr bool kSanitizerAllocator = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+
 TEST(ReleaseFreeMemory, ReturnsAFreedPictureSizedBlockToTheSystem) {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "only glibc's allocator keeps freed blocks resident";
 #else
+    if (kSanitizerAllocator) GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's";
     if (resident_anon_kib() < 0) GTEST_SKIP() << "no RssAnon in /proc/self/status";
     constexpr std::size_t kBlock = 8 * 1024 * 1024;
     // The first large block is mapped on its own and unmapped when freed, which

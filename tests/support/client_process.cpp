@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -63,6 +64,17 @@ PrintedItem parse_item(const std::string& line) {
     return item;
 }
 
+// The lines of `bytes` that end in a line feed, without it; an unfinished last line is left out.
+std::vector<std::string> complete_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (auto newline = bytes.find('\n'); newline != std::string::npos; newline = bytes.find('\n', start)) {
+        lines.push_back(bytes.substr(start, newline - start));
+        start = newline + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
 ClientProcess::ClientProcess(ClientOptions options) {
@@ -88,6 +100,9 @@ ClientProcess::ClientProcess(ClientOptions options) {
     std::vector<std::string> env_strings;
     if (options.home) env_strings.push_back("HOME=" + *options.home);
     env_strings.push_back("PATH=" + options.path);
+    // A sanitized build's client reports where the test run asked, like the tests themselves.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env_strings.push_back(std::string(name) + "=" + value);
     for (const auto& [name, value] : options.extra_env) env_strings.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (auto& entry : env_strings) envp.push_back(entry.data());
@@ -210,14 +225,7 @@ std::optional<PrintedMenu> ClientProcess::wait_for_menu(std::size_t n, Clock::du
 
 std::vector<std::string> ClientProcess::stderr_lines() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (auto newline = stderr_bytes_.find('\n'); newline != std::string::npos;
-         newline = stderr_bytes_.find('\n', start)) {
-        lines.push_back(stderr_bytes_.substr(start, newline - start));
-        start = newline + 1;
-    }
-    return lines;
+    return complete_lines(stderr_bytes_);
 }
 
 std::string ClientProcess::stderr_text() const {
@@ -229,11 +237,18 @@ std::optional<std::string> ClientProcess::wait_for_stderr_line(const std::functi
                                                                Clock::duration timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        for (const auto& line : stderr_lines())
-            if (match(line)) return line;
+        // The lines tested and the size waited on come from one snapshot: bytes that arrive
+        // in between still count as a change, so a line written meanwhile is never missed.
+        std::string seen;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen = stderr_bytes_;
+        }
+        for (auto& line : complete_lines(seen))
+            if (match(line)) return std::move(line);
         std::unique_lock<std::mutex> lock(mutex_);
-        const auto seen = stderr_bytes_.size();
-        if (!changed_.wait_until(lock, deadline, [&] { return stderr_bytes_.size() != seen; })) return std::nullopt;
+        if (!changed_.wait_until(lock, deadline, [&] { return stderr_bytes_.size() != seen.size(); }))
+            return std::nullopt;
     }
 }
 
