@@ -12,8 +12,7 @@ inline void append_display(std::string& out, const char* text) { out.append(text
 inline void append_display(std::string& out, const std::string& text) { out.append(text); }
 inline void append_display(std::string& out, char c) { out.push_back(c); }
 template <std::integral N>
-    requires(!std::same_as<N, char> && !std::same_as<N, bool>)
-void append_display(std::string& out, N number) {
+requires(!std::same_as<N, char> && !std::same_as<N, bool>) void append_display(std::string& out, N number) {
     out.append(std::to_string(number));
 }
 

@@ -15,9 +15,7 @@ std::string_view level_name(Level level);
 // The maximum level; Off until a logger is installed, so nothing is written before that.
 extern std::atomic<int> g_max_level;
 
-inline bool enabled(Level level) {
-    return static_cast<int>(level) <= g_max_level.load(std::memory_order_relaxed);
-}
+inline bool enabled(Level level) { return static_cast<int>(level) <= g_max_level.load(std::memory_order_relaxed); }
 
 // Installs the console logger as the process-wide logger. A second install is a
 // programming error and stops the program.
@@ -31,10 +29,9 @@ void write_record(Level level, std::string_view message);
 
 // A record more verbose than the maximum costs one comparison; its arguments
 // are not formatted.
-#define OMBREL_LOG(level, ...)                                                        \
-    do {                                                                              \
-        if (::ombrel::log::enabled(level))                                            \
-            ::ombrel::log::write_record(level, ::ombrel::format_message(__VA_ARGS__)); \
+#define OMBREL_LOG(level, ...)                                                                                        \
+    do {                                                                                                              \
+        if (::ombrel::log::enabled(level)) ::ombrel::log::write_record(level, ::ombrel::format_message(__VA_ARGS__)); \
     } while (0)
 
 #define LOG_ERROR(...) OMBREL_LOG(::ombrel::log::Level::Error, __VA_ARGS__)

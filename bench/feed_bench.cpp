@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -36,8 +36,8 @@ std::size_t count_lines(const ClientProcess& app, const std::string& text) {
 
 // Waits until `text` has been logged `times` times in all.
 bool wait_for_count(ClientProcess& app, const std::string& text, std::size_t times) {
-    return app.wait_for_stderr_line(
-                  [&](const std::string& line) { return line == text && count_lines(app, text) >= times; })
+    return app
+        .wait_for_stderr_line([&](const std::string& line) { return line == text && count_lines(app, text) >= times; })
         .has_value();
 }
 
@@ -65,8 +65,13 @@ int run_bench(int argc, char** argv) {
         return 1;
     }
 
-    const std::vector<std::string> curl = {"curl", "-s", "-o", (scratch.path() / "today.json").string(),
-                                           service.url("/today"), "-o", (scratch.path() / "feed.jpg").string(),
+    const std::vector<std::string> curl = {"curl",
+                                           "-s",
+                                           "-o",
+                                           (scratch.path() / "today.json").string(),
+                                           service.url("/today"),
+                                           "-o",
+                                           (scratch.path() / "feed.jpg").string(),
                                            service.url("/pic")};
     std::vector<double> ours, reference;
     // Run 0 is a warm-up of each, not counted.
@@ -100,8 +105,8 @@ int run_bench(int argc, char** argv) {
     const double app_ms = median(ours), curl_ms = median(reference);
     const double ratio = app_ms / curl_ms;
     std::printf("feed command end to end (%zu KiB picture), median of %d runs\n", kPictureBytes / 1024, runs);
-    print_figure("feed command", fixed(app_ms) + " ms", "curl, same two URLs " + fixed(curl_ms) + " ms",
-                 "<= 1.20x", ratio <= 1.2);
+    print_figure("feed command", fixed(app_ms) + " ms", "curl, same two URLs " + fixed(curl_ms) + " ms", "<= 1.20x",
+                 ratio <= 1.2);
     std::printf("%-28s %.2fx\n", "  ratio", ratio);
     return 0;
 }

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
-#include <exception>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -74,8 +74,8 @@ int run_bench(int argc, char** argv) {
     }
     for (auto& app : apps) {
         const auto restored = app.process->wait_for_stderr_prefix("INFO - Restored refresh mode: global");
-        if (!restored || app.process->stderr_text().find("INFO - Wallpaper set successfully on macOS") ==
-                             std::string::npos) {
+        if (!restored ||
+            app.process->stderr_text().find("INFO - Wallpaper set successfully on macOS") == std::string::npos) {
             std::fprintf(stderr, "idle_bench: an app did not restore its feed:\n%s\n",
                          app.process->stderr_text().c_str());
             return 1;
@@ -134,16 +134,17 @@ int run_bench(int argc, char** argv) {
 
     const double rss = median(rss_after);
     const double idle_wakeups = median(wakeups);
-    std::printf("idle footprint, median of %d apps idling side by side for %d s after two downloads of a %zu KiB picture\n",
-                instances, idle_seconds, kPictureBytes / 1024);
+    std::printf(
+        "idle footprint, median of %d apps idling side by side for %d s after two downloads of a %zu KiB picture\n",
+        instances, idle_seconds, kPictureBytes / 1024);
     print_figure("idle resident memory", mib(rss), "trivial program " + mib(trivial_rss), "<= 6 MiB",
                  rss <= kRssTargetKib);
     std::printf("%-28s %s after settling, peak %s\n", "", mib(median(rss_before)).c_str(), mib(median(peak)).c_str());
     // VmRSS counts every page of the shared libraries the process has touched.
     std::printf("%-28s of which anonymous %s (trivial program %s); proportional share (Pss) %s\n", "",
                 mib(median(anon)).c_str(), mib(trivial_anon).c_str(), mib(median(pss)).c_str());
-    print_figure("idle wake-ups", fixed(idle_wakeups, 0) + " in " + std::to_string(idle_seconds) + " s",
-                 "none wanted", "0", idle_wakeups == 0);
+    print_figure("idle wake-ups", fixed(idle_wakeups, 0) + " in " + std::to_string(idle_seconds) + " s", "none wanted",
+                 "0", idle_wakeups == 0);
     print_figure("stripped executable", fixed(static_cast<double>(*app_size) / 1024.0, 0) + " KiB",
                  "trivial program " + fixed(static_cast<double>(*trivial_size) / 1024.0, 0) + " KiB", "<= 1024 KiB",
                  *app_size <= kSizeTargetBytes);

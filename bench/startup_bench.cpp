@@ -5,8 +5,8 @@
 //   startup_bench [runs]      (default 30)
 
 #include <cstdio>
-#include <exception>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -63,8 +63,8 @@ int run_bench(int argc, char** argv) {
     const double app_ms = median(ours), trivial_ms = median(reference);
     const double ratio = app_ms / trivial_ms;
     std::printf("start-up to first menu, median of %d runs\n", runs);
-    print_figure("start-up", fixed(app_ms) + " ms", "trivial program " + fixed(trivial_ms) + " ms",
-                 "<= 3.00x", ratio <= 3.0);
+    print_figure("start-up", fixed(app_ms) + " ms", "trivial program " + fixed(trivial_ms) + " ms", "<= 3.00x",
+                 ratio <= 3.0);
     std::printf("%-28s %.2fx\n", "  ratio", ratio);
     return 0;
 }

@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
     testing::FakePrograms fakes("osascript", "exit 0");
     testing::TestService service;
     service.set_route("/pic", {{"body_size", kPictureBytes}});
-    service.set_route("/today", {{"body", nlohmann::json{{"file_name", "bench.jpg"},
-                                                        {"url", service.url("/pic")}}.dump()}});
+    service.set_route("/today",
+                      {{"body", nlohmann::json{{"file_name", "bench.jpg"}, {"url", service.url("/pic")}}.dump()}});
     const PipelineConfig config{service.base_url(), ""};
 
     // One warm-up of each, so the service has built the picture and the files exist.
@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     const long rss_before = peak_rss_kib();
     const std::string out_info = (scratch.path() / "today.json").string();
     const std::string out_picture = (scratch.path() / "bench.jpg").string();
-    const std::vector<std::string> curl_args = {"curl", "-s", "-o", out_info, service.url("/today"),
-                                                "-o", out_picture, service.url("/pic")};
+    const std::vector<std::string> curl_args = {
+        "curl", "-s", "-o", out_info, service.url("/today"), "-o", out_picture, service.url("/pic")};
     if (!run_program(curl_args)) {
         std::fprintf(stderr, "curl failed\n");
         return 1;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     std::printf("update_wallpaper median: %.2f ms\n", ours_ms);
     std::printf("curl (same two URLs) median: %.2f ms\n", curl_ms);
     std::printf("ratio: %.2fx (target <= 1.20x)\n", ours_ms / curl_ms);
-    std::printf("peak RSS: %ld KiB (at start %ld KiB, after warm-up %ld KiB; target <= %zu KiB)\n", peak,
-                rss_start, rss_before, kPictureBytes / 1024 + 12 * 1024);
+    std::printf("peak RSS: %ld KiB (at start %ld KiB, after warm-up %ld KiB; target <= %zu KiB)\n", peak, rss_start,
+                rss_before, kPictureBytes / 1024 + 12 * 1024);
     return 0;
 }

@@ -54,7 +54,8 @@ public:
     Element read_document() {
         std::vector<fuzz::DecodedChar> chars;
         fuzz::require(fuzz::decode_utf8_reference(doc_, chars), "the document is UTF-8");
-        for (const auto& c : chars) fuzz::require(fuzz::is_xml_char_reference(c.code), "every character is an XML Char");
+        for (const auto& c : chars)
+            fuzz::require(fuzz::is_xml_char_reference(c.code), "every character is an XML Char");
 
         expect("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         skip_space();
@@ -250,8 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       plist.value());
 
     fuzz::require(leaf_text(dict.children[4], "key") == "RunAtLoad", "the third key is RunAtLoad");
-    fuzz::require(dict.children[5].name == "true" && dict.children[5].children.empty() &&
-                      dict.children[5].text.empty(),
+    fuzz::require(dict.children[5].name == "true" && dict.children[5].children.empty() && dict.children[5].text.empty(),
                   "RunAtLoad is true");
     return 0;
 }

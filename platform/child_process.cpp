@@ -367,16 +367,14 @@ const char* signal_name(int signal) {
 
 std::string describe_outcome(const ProcessOutcome& outcome) {
     switch (outcome.end) {
-        case ProcessOutcome::End::exited:
-            return format_message("exit status: {}", outcome.code);
+        case ProcessOutcome::End::exited: return format_message("exit status: {}", outcome.code);
         case ProcessOutcome::End::signaled: {
             std::string text = format_message("signal: {}", outcome.code);
             if (const char* name = signal_name(outcome.code)) text += format_message(" ({})", name);
             if (outcome.core_dumped) text += " (core dumped)";
             return text;
         }
-        case ProcessOutcome::End::timed_out:
-            return "timed out";
+        case ProcessOutcome::End::timed_out: return "timed out";
     }
     return {};
 }

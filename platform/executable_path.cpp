@@ -1,8 +1,8 @@
 #include "platform/executable_path.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 

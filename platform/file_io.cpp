@@ -89,8 +89,8 @@ public:
     // Creates a new, uniquely named file next to `target` (0666 before the umask).
     bool create_beside(const std::string& target) {
         static std::atomic<unsigned long> counter{0};
-        const std::string stem = directory_prefix(target) + "." + base_name(target) + ".tmp-" +
-                                 std::to_string(::getpid()) + "-";
+        const std::string stem =
+            directory_prefix(target) + "." + base_name(target) + ".tmp-" + std::to_string(::getpid()) + "-";
         for (int attempt = 0; attempt < 100; ++attempt) {
             path_ = stem + std::to_string(counter.fetch_add(1));
             fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
@@ -228,12 +228,10 @@ Status create_directories(const std::string& path) {
     if (path.empty()) return os_error(ENOENT);
     // Create each ancestor in turn; one that exists is passed over, and a
     // non-directory in the way makes the next mkdir fail with ENOTDIR.
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         if (path[slash - 1] == '/') continue;
         const std::string prefix = path.substr(0, slash);
-        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST && !is_directory(prefix))
-            return os_error(errno);
+        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST && !is_directory(prefix)) return os_error(errno);
     }
     if (::mkdir(path.c_str(), 0777) == 0) return {};
     if (errno == EEXIST && is_directory(path)) return {};

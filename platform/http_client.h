@@ -11,9 +11,9 @@ namespace ombrel {
 
 // One GET request. Only the headers listed here are added to what HTTP/1.1 itself needs.
 struct HttpRequest {
-    std::string url;                                          // absolute http or https URL
+    std::string url;                                           // absolute http or https URL
     std::vector<std::pair<std::string, std::string>> headers;  // name (as sent) and value
-    std::size_t max_body_bytes = std::size_t{1024} * 1024;    // larger answers are refused
+    std::size_t max_body_bytes = std::size_t{1024} * 1024;     // larger answers are refused
     std::string ca_file;  // extra trusted CA bundle in PEM; empty: the platform's trust store
     long connect_timeout_seconds = 30;
     // The transfer is abandoned when fewer than low_speed_limit_bytes per second

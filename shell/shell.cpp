@@ -13,10 +13,7 @@ namespace ombrel::shell {
 Status TrayIcon::set_menu(const MenuModel& menu) const { return backend_->set_tray_menu(id_, menu); }
 
 App::App(std::unique_ptr<Backend> backend, Context context, StateRegistry state, SetupStep setup)
-    : backend_(std::move(backend)),
-      context_(std::move(context)),
-      state_(std::move(state)),
-      setup_(std::move(setup)) {}
+    : backend_(std::move(backend)), context_(std::move(context)), state_(std::move(state)), setup_(std::move(setup)) {}
 
 Result<TrayIcon> App::create_tray_icon(const Icon& image, const MenuModel& menu) {
     auto id = backend_->create_tray(image, menu);
@@ -75,8 +72,7 @@ Builder& Builder::setup(SetupStep step) {
 
 Result<std::unique_ptr<App>> Builder::build(Context context) {
     if (!backend_) return make_error("the application was already built");
-    auto app = std::make_unique<App>(std::move(backend_), std::move(context), std::move(state_),
-                                     std::move(setup_));
+    auto app = std::make_unique<App>(std::move(backend_), std::move(context), std::move(state_), std::move(setup_));
     for (auto& plugin : plugins_) {
         const auto initialized = plugin->initialize(*app);
         if (!initialized) return make_error(initialized.error());

@@ -20,7 +20,7 @@ namespace ombrel {
 namespace {
 
 bool exists(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 
@@ -72,7 +72,8 @@ Status append_escaped(std::string& out, std::string_view text) {
         std::uint32_t cp = 0;
         const std::size_t length = decode_utf8(text, i, cp);
         if (length == 0) return make_error("cannot store text that is not valid UTF-8 in a property list");
-        if (!is_xml_char(cp)) return make_error(format_message("cannot store {} in a property list", code_point_text(cp)));
+        if (!is_xml_char(cp))
+            return make_error(format_message("cannot store {} in a property list", code_point_text(cp)));
         switch (cp) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -176,8 +177,7 @@ Status LaunchAtLogin::enable() const {
 
     // Only the LaunchAgents folder itself is created; a missing Library is an error.
     const std::string folder = home.value() + "/Library/LaunchAgents";
-    if (!exists(folder) && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-        return platform::os_error(errno);
+    if (!exists(folder) && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return platform::os_error(errno);
 
     return write_whole_file(folder + "/" + entry_name_ + ".plist", content.value());
 }

@@ -42,8 +42,7 @@ Status apply_feed(shell::App& app, const shell::TrayIcon& tray, RefreshMode requ
 
 }  // namespace
 
-Status apply_refresh_mode(shell::App& app, const shell::TrayIcon& tray, SharedAppState& shared,
-                          RefreshMode requested) {
+Status apply_refresh_mode(shell::App& app, const shell::TrayIcon& tray, SharedAppState& shared, RefreshMode requested) {
     // Held for the whole command, the network exchange included.
     auto lock = lock_state(shared);
     if (!lock) return make_error(lock.error());

@@ -12,8 +12,7 @@ namespace ombrel {
 void handle_menu_event(shell::App& app, const shell::TrayIcon& tray, const std::string& id);
 
 // Switches to the requested feed, or off when it is already selected.
-Status apply_refresh_mode(shell::App& app, const shell::TrayIcon& tray, SharedAppState& shared,
-                          RefreshMode requested);
+Status apply_refresh_mode(shell::App& app, const shell::TrayIcon& tray, SharedAppState& shared, RefreshMode requested);
 
 Status toggle_autostart(shell::App& app, const shell::TrayIcon& tray);
 

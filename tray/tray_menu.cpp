@@ -33,8 +33,7 @@ Result<shell::TrayIcon> create_tray_icon(shell::App& app, RefreshMode mode) {
     return app.create_tray_icon(app.context().default_window_icon, build_tray_menu(mode, autostart));
 }
 
-Status rebuild_tray_menu(shell::App& /*app*/, const shell::TrayIcon& tray, RefreshMode mode,
-                         bool autostart_enabled) {
+Status rebuild_tray_menu(shell::App& /*app*/, const shell::TrayIcon& tray, RefreshMode mode, bool autostart_enabled) {
     return tray.set_menu(build_tray_menu(mode, autostart_enabled));
 }
 

@@ -14,7 +14,6 @@ shell::MenuModel build_tray_menu(RefreshMode mode, bool autostart_enabled);
 Result<shell::TrayIcon> create_tray_icon(shell::App& app, RefreshMode mode);
 
 // Replaces the tray icon's whole menu.
-Status rebuild_tray_menu(shell::App& app, const shell::TrayIcon& tray, RefreshMode mode,
-                         bool autostart_enabled);
+Status rebuild_tray_menu(shell::App& app, const shell::TrayIcon& tray, RefreshMode mode, bool autostart_enabled);
 
 }  // namespace ombrel

@@ -30,8 +30,8 @@ Status run_osascript(const std::string& script, std::chrono::milliseconds time_l
         return make_error(format_message("Failed to set wallpaper on macOS: osascript did not finish within {}",
                                          describe_limit(time_limit)));
     if (!outcome.value().success())
-        return make_error(format_message("Failed to set wallpaper on macOS: {}",
-                                         decode_utf8_lossy(outcome.value().stderr_bytes)));
+        return make_error(
+            format_message("Failed to set wallpaper on macOS: {}", decode_utf8_lossy(outcome.value().stderr_bytes)));
     LOG_INFO("Wallpaper set successfully on macOS");
     return {};
 }

@@ -58,8 +58,9 @@ RefreshWorker spawn_refresh_worker(RefreshMode feed, std::chrono::milliseconds i
                                    std::function<Status(RefreshMode)> update) {
     auto running = std::make_shared<std::atomic<bool>>(true);
     try {
-        std::thread thread(
-            [running, feed, interval, update = std::move(update)] { run_refresh_loop(running, feed, interval, update); });
+        std::thread thread([running, feed, interval, update = std::move(update)] {
+            run_refresh_loop(running, feed, interval, update);
+        });
         return RefreshWorker(std::move(thread), std::move(running));
     } catch (const std::system_error&) {
         std::fputs("failed to spawn thread\n", stderr);

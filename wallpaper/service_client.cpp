@@ -5,9 +5,7 @@
 
 namespace ombrel {
 
-std::string_view feed_path(RefreshMode mode) {
-    return mode == RefreshMode::china ? "/zh-cn/today" : "/today";
-}
+std::string_view feed_path(RefreshMode mode) { return mode == RefreshMode::china ? "/zh-cn/today" : "/today"; }
 
 Result<WallpaperInfo> fetch_wallpaper_info(const PipelineConfig& config, RefreshMode mode) {
     if (mode == RefreshMode::none) return make_error("no picture feed selected");

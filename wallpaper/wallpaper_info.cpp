@@ -48,7 +48,6 @@ private:
     const char** furthest_;
 };
 
-
 std::string float_text(double value) {
     char buffer[64];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -172,8 +171,8 @@ private:
         const char* end = *furthest_;
         if (number_lookahead_ && end > begin_) {
             const char last = end[-1];
-            const bool part_of_number = (last >= '0' && last <= '9') || last == '.' || last == 'e' ||
-                                        last == 'E' || last == '+' || last == '-';
+            const bool part_of_number =
+                (last >= '0' && last <= '9') || last == '.' || last == 'e' || last == 'E' || last == '+' || last == '-';
             if (!part_of_number) --end;
         }
         std::size_t line = 1;
@@ -212,8 +211,8 @@ Result<WallpaperInfo> decode_wallpaper_info(std::string_view body) {
     WallpaperInfoSax sax(begin, &furthest);
     bool complete = false;
     try {
-        complete = json::sax_parse(TrackingIterator(begin, &furthest),
-                                   TrackingIterator(begin + body.size(), &furthest), &sax);
+        complete =
+            json::sax_parse(TrackingIterator(begin, &furthest), TrackingIterator(begin + body.size(), &furthest), &sax);
     } catch (const std::exception& error) {
         return make_error(decode_utf8_lossy(error.what()));
     }

@@ -40,8 +40,7 @@ Status update_locked(const PipelineConfig& config, bool force, RefreshMode mode)
 
     auto path = wallpaper_path(picture.file_name);
     if (!path) return make_error(path.error());
-    if (auto downloaded = download_image(picture.url, path.value(), config); !downloaded)
-        return downloaded;
+    if (auto downloaded = download_image(picture.url, path.value(), config); !downloaded) return downloaded;
     LOG_INFO("Downloaded wallpaper: {}", picture.file_name);
 
     return set_wallpaper(path.value());

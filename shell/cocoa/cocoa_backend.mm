@@ -120,9 +120,7 @@ void CocoaBackend::run(std::function<void()> on_ready, std::function<void(const 
     end_process(0);
 }
 
-void CocoaBackend::exit(int code) {
-    end_process(code);
-}
+void CocoaBackend::exit(int code) { end_process(code); }
 
 NSStatusItem* CocoaBackend::status_item(int tray_id) const {
     const auto found = trays_.find(tray_id);

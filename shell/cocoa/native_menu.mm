@@ -7,9 +7,7 @@
 namespace ombrel::shell::cocoa {
 
 NSString* make_ns_string(const std::string& text) {
-    NSString* string = [[NSString alloc] initWithBytes:text.data()
-                                                length:text.size()
-                                              encoding:NSUTF8StringEncoding];
+    NSString* string = [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
     return [string autorelease];
 }
 
@@ -25,9 +23,7 @@ Result<NSMenu*> build_native_menu(const MenuModel& model, OmbrelMenuTarget* targ
         if (title == nil || item_id == nil) {
             return make_error(format_message("menu item {} is not valid UTF-8", entry.id));
         }
-        NSMenuItem* item = [[NSMenuItem alloc] initWithTitle:title
-                                                      action:@selector(menuItemChosen:)
-                                               keyEquivalent:@""];
+        NSMenuItem* item = [[NSMenuItem alloc] initWithTitle:title action:@selector(menuItemChosen:) keyEquivalent:@""];
         if (item == nil) return make_error(format_message("unable to create menu item {}", entry.id));
         [item setTarget:target];
         [item setRepresentedObject:item_id];

@@ -10,10 +10,9 @@ Result<NSWindow*> make_native_window(const WindowConfig& config) {
     if (!std::isfinite(config.width) || !std::isfinite(config.height) || config.width < 0 || config.height < 0) {
         return make_error(format_message("window {} has an invalid size", config.label));
     }
-    const NSWindowStyleMask style =
-        config.decorations ? (NSWindowStyleMaskTitled | NSWindowStyleMaskClosable | NSWindowStyleMaskMiniaturizable |
-                              NSWindowStyleMaskResizable)
-                           : NSWindowStyleMaskBorderless;
+    const NSWindowStyleMask style = config.decorations ? (NSWindowStyleMaskTitled | NSWindowStyleMaskClosable |
+                                                          NSWindowStyleMaskMiniaturizable | NSWindowStyleMaskResizable)
+                                                       : NSWindowStyleMaskBorderless;
     const NSRect frame = NSMakeRect(0, 0, config.width, config.height);
     NSWindow* window = [[NSWindow alloc] initWithContentRect:frame
                                                    styleMask:style

@@ -2,8 +2,6 @@
 
 namespace ombrel::shell {
 
-std::unique_ptr<Backend> make_platform_backend() {
-    return std::make_unique<cocoa::CocoaBackend>();
-}
+std::unique_ptr<Backend> make_platform_backend() { return std::make_unique<cocoa::CocoaBackend>(); }
 
 }  // namespace ombrel::shell

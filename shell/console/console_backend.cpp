@@ -98,8 +98,7 @@ void ConsoleBackend::print_menu(const MenuModel& menu) {
     std::clearerr(menu_out_);  // a reader that went away must not silence later blocks
 }
 
-void ConsoleBackend::run(std::function<void()> on_ready,
-                         std::function<void(const std::string& id)> on_menu_event) {
+void ConsoleBackend::run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_menu_event) {
     // Signals that arrive during the set-up step wait in the pipe until the loop starts.
     const int signal_fd = install_stop_signals();
     on_ready();

@@ -71,9 +71,7 @@ NSStatusItem* test_status_item() {
 #endif
 }
 
-NSStatusItem* no_status_item() {
-    return nil;
-}
+NSStatusItem* no_status_item() { return nil; }
 
 void check(bool condition, const std::string& what) {
     if (!condition) {
@@ -90,12 +88,9 @@ std::string text_of(NSString* string) {
 MenuModel tray_model(bool marked) {
     const std::string mark = marked ? " \u2713" : "";
     return {
-        {"daily_china", "每日壁纸刷新(中国)", true},
-        {"daily_global", "每日壁纸刷新(国际)" + mark, true},
-        {"separator1", "--------------", false},
-        {"autostart", "开机自启动" + mark, true},
-        {"open_website", "打开Ombrel壁纸网站", true},
-        {"quit", "退出", true},
+        {"daily_china", "每日壁纸刷新(中国)", true},  {"daily_global", "每日壁纸刷新(国际)" + mark, true},
+        {"separator1", "--------------", false},      {"autostart", "开机自启动" + mark, true},
+        {"open_website", "打开Ombrel壁纸网站", true}, {"quit", "退出", true},
     };
 }
 

@@ -77,7 +77,8 @@ TEST(RunProcess, ChildStartsWithDefaultSignalsEvenWhenTheCallerBlocksOrIgnoresTh
     sigemptyset(&block);
     sigaddset(&block, SIGTERM);
     ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &block, &saved_mask), 0);
-    struct sigaction ignore {}, saved_action {};
+    struct sigaction ignore {
+    }, saved_action{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &saved_action);
 

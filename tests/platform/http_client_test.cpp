@@ -12,8 +12,8 @@
 namespace ombrel {
 namespace {
 
-using testing::TestService;
 using nlohmann::json;
+using testing::TestService;
 
 class HttpClientTest : public ::testing::Test {
 protected:

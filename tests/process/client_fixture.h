@@ -140,9 +140,9 @@ protected:
         static int serial = 0;
         const std::string id = "barrier-" + std::to_string(++serial);
         ASSERT_TRUE(client.send_line(id));
-        ASSERT_TRUE(client.wait_for_stderr_line(
-            [&](const std::string& line) { return line == "WARN - Unhandled menu item: MenuId(\"" + id + "\")"; }))
-            << client.stderr_text();
+        ASSERT_TRUE(client.wait_for_stderr_line([&](const std::string& line) {
+            return line == "WARN - Unhandled menu item: MenuId(\"" + id + "\")";
+        })) << client.stderr_text();
     }
 
     static void quit_with_status_zero(ClientProcess& client) {

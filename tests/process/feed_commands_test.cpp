@@ -37,8 +37,8 @@ TEST_P(FeedCommandTest, ChoosingAFeedSetsItsPictureAndChoosingItAgainTurnsRefres
     EXPECT_EQ(saved, config_text(feed().text));
     EXPECT_EQ(saved.size(), feed().mode == RefreshMode::china ? 29u : 30u);
     EXPECT_EQ(read_file(data_dir() / feed().file_name), feed().picture);
-    EXPECT_EQ(osascript_calls(), (std::vector<std::vector<std::string>>{
-                                     {"-e", osascript_script_for(data_dir() / feed().file_name)}}));
+    EXPECT_EQ(osascript_calls(),
+              (std::vector<std::vector<std::string>>{{"-e", osascript_script_for(data_dir() / feed().file_name)}}));
     EXPECT_EQ(service().requests_for(feed().service_path).size(), 1u);
     EXPECT_TRUE(service().requests_for(other().service_path).empty());
 
@@ -120,7 +120,8 @@ TEST_F(FeedSwitchTest, SwitchingFeedsAsksTheOtherPathAndMovesTheMark) {
         EXPECT_EQ(service().requests_for(step.feed.service_path).size(), asked_before + 1);
         const auto calls = osascript_calls();
         ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls.back(), (std::vector<std::string>{"-e", osascript_script_for(data_dir() / step.feed.file_name)}));
+        EXPECT_EQ(calls.back(),
+                  (std::vector<std::string>{"-e", osascript_script_for(data_dir() / step.feed.file_name)}));
     }
     // Restore, then one set per switch.
     EXPECT_EQ(osascript_calls().size(), 3u);

@@ -24,16 +24,15 @@ TEST_F(RestoreTest, SavedFeedIsDownloadedAgainAndSetOnceAtStart) {
 
     EXPECT_EQ(lines_starting_with(client, {"INFO - Loaded config", "INFO - Downloaded", "INFO - Wallpaper",
                                            "INFO - Restored", "ERROR", "WARN"}),
-              (std::vector<std::string>{"INFO - Loaded config: refresh_mode = global",
-                                        "INFO - Downloaded wallpaper: " + kGlobal.file_name,
-                                        "INFO - Wallpaper set successfully on macOS",
-                                        "INFO - Restored refresh mode: global"}));
+              (std::vector<std::string>{
+                  "INFO - Loaded config: refresh_mode = global", "INFO - Downloaded wallpaper: " + kGlobal.file_name,
+                  "INFO - Wallpaper set successfully on macOS", "INFO - Restored refresh mode: global"}));
     EXPECT_EQ(read_file(data_dir() / kGlobal.file_name), kGlobal.picture);
     EXPECT_EQ(service().requests_for(kGlobal.service_path).size(), 1u);
     EXPECT_EQ(service().requests_for(picture_path_on_service(kGlobal)).size(), 1u);
     EXPECT_TRUE(service().requests_for(kChina.service_path).empty());
-    EXPECT_EQ(osascript_calls(), (std::vector<std::vector<std::string>>{
-                                     {"-e", osascript_script_for(data_dir() / kGlobal.file_name)}}));
+    EXPECT_EQ(osascript_calls(),
+              (std::vector<std::vector<std::string>>{{"-e", osascript_script_for(data_dir() / kGlobal.file_name)}}));
 
     quit_with_status_zero(client);
 }

@@ -58,7 +58,8 @@ TEST_F(StartupTest, FirstStartCreatesTheDataDirectoryAndIdentityAndShowsTheMenu)
     const auto lines = client.stderr_lines();
     ASSERT_GE(lines.size(), 3u) << client.stderr_text();
     EXPECT_EQ(lines[0], "INFO - Created app directory: " + home() + "/.ombrel-wallpaper-client");
-    const std::regex created("INFO - Created new UUID: ([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})");
+    const std::regex created(
+        "INFO - Created new UUID: ([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines[1], match, created)) << lines[1];
     const std::string uuid = match[1];

@@ -98,12 +98,8 @@ TEST_F(AtomicWrite, SaveKeepsTheModeOfAnExistingFileAndGivesNewOnesTheUsualMode)
         mode_t expected_mode;
     };
     const Case cases[] = {
-        {0600, 022, 0600},
-        {0640, 077, 0640},
-        {0604, 0, 0604},
-        {std::nullopt, 0, 0666},
-        {std::nullopt, 022, 0644},
-        {std::nullopt, 077, 0600},
+        {0600, 022, 0600},       {0640, 077, 0640},         {0604, 0, 0604},
+        {std::nullopt, 0, 0666}, {std::nullopt, 022, 0644}, {std::nullopt, 077, 0600},
     };
     for (const auto& c : cases) {
         fs::remove(config_file());

@@ -32,8 +32,7 @@ bool has_uuid_v4_shape(const std::string& id) {
     if (id.size() != 36) return false;
     for (std::size_t i = 0; i < id.size(); ++i) {
         const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen ? id[i] != '-' : std::string("0123456789abcdef").find(id[i]) == std::string::npos)
-            return false;
+        if (hyphen ? id[i] != '-' : std::string("0123456789abcdef").find(id[i]) == std::string::npos) return false;
     }
     return id[14] == '4' && std::string("89ab").find(id[19]) != std::string::npos;
 }
@@ -97,7 +96,10 @@ TEST_F(DeviceIdentity, StoredTextIsTrimmedButNotValidatedOrRewritten) {
     const Case cases[] = {
         {"0f8fad5b-d9cb-469f-a165-70867728950e\n", "0f8fad5b-d9cb-469f-a165-70867728950e"},
         {"  ABC \t", "ABC"},
-        {"\xC2\x85" "ABC" "\xC2\xA0\xE3\x80\x80", "ABC"},
+        {"\xC2\x85"
+         "ABC"
+         "\xC2\xA0\xE3\x80\x80",
+         "ABC"},
         {"ABC", "ABC"},
         {"", ""},
         {" \n ", ""},

@@ -64,7 +64,7 @@ TEST(SettingsText, ParsesTheRefreshModeTextOrNothing) {
         {"\xEF\xBB\xBF{\"refresh_mode\": \"china\"}", std::nullopt},  // byte order mark
         {"{\"refresh_mode\": \"china\",}", std::nullopt},             // trailing comma
         {"{'refresh_mode': 'china'}", std::nullopt},
-        {"{\"refresh_mode\": \"\\ud800\"}", std::nullopt},            // lone surrogate escape
+        {"{\"refresh_mode\": \"\\ud800\"}", std::nullopt},                    // lone surrogate escape
         {std::string(100000, '[') + std::string(100000, ']'), std::nullopt},  // deep nesting is harmless
     };
     for (const auto& c : cases)

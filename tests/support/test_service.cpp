@@ -52,19 +52,25 @@ TestCertificates make_test_certificates(const std::filesystem::path& dir) {
     write_file(dir / "server.ext",
                "basicConstraints=CA:FALSE\nsubjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
     const std::string quiet = " >/dev/null 2>&1";
-    run_shell("cd '" + d + "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+    run_shell("cd '" + d +
+              "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
               " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Loopback Test CA'"
-              " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign" + quiet);
-    run_shell("cd '" + d + "' && openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-              " -keyout server.key -out server.csr -subj '/CN=127.0.0.1'" + quiet);
-    run_shell("cd '" + d + "' && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial"
-              " -days 2 -extfile server.ext -out server.pem" + quiet);
+              " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign" +
+              quiet);
+    run_shell("cd '" + d +
+              "' && openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+              " -keyout server.key -out server.csr -subj '/CN=127.0.0.1'" +
+              quiet);
+    run_shell("cd '" + d +
+              "' && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial"
+              " -days 2 -extfile server.ext -out server.pem" +
+              quiet);
     return {d + "/ca.pem", d + "/server.pem", d + "/server.key"};
 }
 
 TestService::TestService(const Options& options) : tls_(!options.cert_file.empty()) {
-    std::vector<std::string> args = {OMBREL_PYTHON, std::string(OMBREL_TEST_SUPPORT_DIR) + "/test_service.py",
-                                     "--port", std::to_string(options.port)};
+    std::vector<std::string> args = {OMBREL_PYTHON, std::string(OMBREL_TEST_SUPPORT_DIR) + "/test_service.py", "--port",
+                                     std::to_string(options.port)};
     if (tls_) args.insert(args.end(), {"--cert", options.cert_file, "--key", options.key_file});
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
@@ -109,8 +115,7 @@ std::string TestService::base_url() const {
     return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
 }
 
-std::string TestService::control(const std::string& method, const std::string& path,
-                                 const std::string& body) const {
+std::string TestService::control(const std::string& method, const std::string& path, const std::string& body) const {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) throw std::runtime_error("socket failed");
     sockaddr_in address{};

@@ -60,7 +60,10 @@ TEST(LaunchAgentPlist, RefusesTextXmlCannotCarry) {
         std::string error;
     };
     const Case cases[] = {
-        {"control char", "/a\x01" "b", "cannot store U+0001 in a property list"},
+        {"control char",
+         "/a\x01"
+         "b",
+         "cannot store U+0001 in a property list"},
         {"escape char", "/a\x1b", "cannot store U+001B in a property list"},
         {"NUL", std::string("/a\0b", 4), "cannot store U+0000 in a property list"},
         {"U+FFFE", "/a\xEF\xBF\xBE", "cannot store U+FFFE in a property list"},
@@ -113,8 +116,7 @@ TEST_F(LaunchAtLoginTest, EnablingAgainRewritesTheOneFileWithTheCurrentPath) {
     ASSERT_TRUE(LaunchAtLogin(kName, "/bin").enable().ok());
 
     EXPECT_EQ(std::distance(fs::directory_iterator(agents(home_)), fs::directory_iterator()), 1);
-    EXPECT_EQ(parse_plist(testing::read_file(agent_file(home_)))["ProgramArguments"],
-              nlohmann::json::array({"/bin"}));
+    EXPECT_EQ(parse_plist(testing::read_file(agent_file(home_)))["ProgramArguments"], nlohmann::json::array({"/bin"}));
 }
 
 TEST_F(LaunchAtLoginTest, MissingLibraryFolderIsNotCreated) {
@@ -138,7 +140,9 @@ TEST_F(LaunchAtLoginTest, ProgramPathErrors) {
 }
 
 TEST_F(LaunchAtLoginTest, PathXmlCannotCarryFailsWithoutWritingAFile) {
-    const fs::path odd = home_.path() / "bin\x01" "app";
+    const fs::path odd = home_.path() /
+                         "bin\x01"
+                         "app";
     testing::write_file(odd, "");
     const auto result = LaunchAtLogin(kName, odd.string()).enable();
     ASSERT_FALSE(result.ok());

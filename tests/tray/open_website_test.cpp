@@ -11,13 +11,16 @@ namespace {
 // A launcher script that records its arguments and where its standard streams go.
 std::string recording_launcher(const testing::TempDir& dir, int status) {
     const auto script = dir.path() / "launcher";
-    testing::write_file(script, "#!/bin/sh\n"
-                                "in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1);"
-                                " err=$(readlink /proc/$$/fd/2)\n"
-                                "printf '%s\\n' \"$#\" \"$1\" \"$in\" \"$out\" \"$err\" > \"" +
-                                    (dir.path() / "record").string() + "\"\n"
-                                "echo noise; echo noise >&2\n"
-                                "exit " + std::to_string(status) + "\n");
+    testing::write_file(script,
+                        "#!/bin/sh\n"
+                        "in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1);"
+                        " err=$(readlink /proc/$$/fd/2)\n"
+                        "printf '%s\\n' \"$#\" \"$1\" \"$in\" \"$out\" \"$err\" > \"" +
+                            (dir.path() / "record").string() +
+                            "\"\n"
+                            "echo noise; echo noise >&2\n"
+                            "exit " +
+                            std::to_string(status) + "\n");
     ::chmod(script.c_str(), 0755);
     return script.string();
 }

@@ -27,12 +27,20 @@ TEST(TrayMenu, LabelsForEveryModeAndAutostartFlag) {
     };
     const Case cases[] = {
         {RefreshMode::none, false, {kChina, kGlobal, "--------------", kAutostart, "打开Ombrel壁纸网站", "退出"}},
-        {RefreshMode::none, true, {kChina, kGlobal, "--------------", kAutostart + kMark, "打开Ombrel壁纸网站", "退出"}},
-        {RefreshMode::china, false, {kChina + kMark, kGlobal, "--------------", kAutostart, "打开Ombrel壁纸网站", "退出"}},
-        {RefreshMode::china, true,
+        {RefreshMode::none,
+         true,
+         {kChina, kGlobal, "--------------", kAutostart + kMark, "打开Ombrel壁纸网站", "退出"}},
+        {RefreshMode::china,
+         false,
+         {kChina + kMark, kGlobal, "--------------", kAutostart, "打开Ombrel壁纸网站", "退出"}},
+        {RefreshMode::china,
+         true,
          {kChina + kMark, kGlobal, "--------------", kAutostart + kMark, "打开Ombrel壁纸网站", "退出"}},
-        {RefreshMode::global, false, {kChina, kGlobal + kMark, "--------------", kAutostart, "打开Ombrel壁纸网站", "退出"}},
-        {RefreshMode::global, true,
+        {RefreshMode::global,
+         false,
+         {kChina, kGlobal + kMark, "--------------", kAutostart, "打开Ombrel壁纸网站", "退出"}},
+        {RefreshMode::global,
+         true,
          {kChina, kGlobal + kMark, "--------------", kAutostart + kMark, "打开Ombrel壁纸网站", "退出"}},
     };
     for (const auto& c : cases) {

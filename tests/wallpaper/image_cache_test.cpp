@@ -22,9 +22,9 @@ TEST(WallpaperPathTest, AcceptsOnlyOnePlainPathComponent) {
     testing::ensure_logger_installed();
     testing::TempHome home;
     const std::string dir = home.data_dir().string();
-    for (const std::string& name : {std::string("pic.jpg"), std::string("a b 'c' \"d\".png"), std::string("..jpg"),
-                                    std::string("..."), std::string("\xe5\xa3\x81\xe7\xba\xb8.jpg"),
-                                    std::string("back\\slash")}) {
+    for (const std::string& name :
+         {std::string("pic.jpg"), std::string("a b 'c' \"d\".png"), std::string("..jpg"), std::string("..."),
+          std::string("\xe5\xa3\x81\xe7\xba\xb8.jpg"), std::string("back\\slash")}) {
         auto path = wallpaper_path(name);
         ASSERT_TRUE(path.ok()) << name << ": " << path.error();
         EXPECT_EQ(path.value(), dir + "/" + name);

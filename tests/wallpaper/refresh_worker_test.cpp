@@ -21,8 +21,8 @@ struct Recorder {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::pair<Clock::time_point, RefreshMode>> calls;
-    std::string error;        // returned as the update's error when not empty
-    bool hold = false;        // keeps an update running until released
+    std::string error;  // returned as the update's error when not empty
+    bool hold = false;  // keeps an update running until released
     bool in_update = false;
 
     std::function<Status(RefreshMode)> update_fn(const std::shared_ptr<Recorder>& self) {
@@ -170,7 +170,8 @@ TEST_F(RefreshWorkerTest, AssigningOverALiveWorkerDetachesItInsteadOfTerminating
 extern "C" void ignore_signal(int) {}
 
 TEST_F(RefreshWorkerTest, SignalsDoNotCutThePauseShort) {
-    struct sigaction handler {}, saved {};
+    struct sigaction handler {
+    }, saved{};
     handler.sa_handler = ignore_signal;
     sigemptyset(&handler.sa_mask);
     handler.sa_flags = 0;  // no SA_RESTART: the sleep really is interrupted

@@ -87,8 +87,8 @@ TEST(ServiceDecodeTest, ReportsSyntaxFaultsWithTheReadersDescription) {
 
 TEST(ServiceDecodeTest, RefusesBodiesThatAreNotUtf8BeforeReadingJson) {
     for (const std::string& body : {std::string("\xff"), std::string("{\"file_name\":\"\xc3\x28\",\"url\":\"u\"}"),
-                                   std::string("{\"file_name\":\"\xed\xa0\x80\",\"url\":\"u\"}"),
-                                   std::string("{\"file_name\":\"\xc0\xaf\",\"url\":\"u\"}")}) {
+                                    std::string("{\"file_name\":\"\xed\xa0\x80\",\"url\":\"u\"}"),
+                                    std::string("{\"file_name\":\"\xc0\xaf\",\"url\":\"u\"}")}) {
         auto decoded = decode_wallpaper_info(body);
         ASSERT_FALSE(decoded.ok());
         EXPECT_EQ(decoded.error(), "response body is not valid UTF-8");

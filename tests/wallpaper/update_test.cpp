@@ -49,9 +49,7 @@ protected:
         service_->set_route("/pic", {{"body", bytes}});
     }
 
-    std::string picture_path(const std::string& name = "today.jpg") const {
-        return (home_.data_dir() / name).string();
-    }
+    std::string picture_path(const std::string& name = "today.jpg") const { return (home_.data_dir() / name).string(); }
     std::string setter_calls() const {
         return fs::exists(setter_calls_) ? testing::read_file(setter_calls_) : std::string();
     }
