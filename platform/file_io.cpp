@@ -87,10 +87,14 @@ public:
     ~TemporaryFile() { discard(); }
 
     // Creates a new, uniquely named file next to `target` (0666 before the umask).
-    bool create_beside(const std::string& target) {
+    bool create_beside(const std::string& target, std::string_view prefix) {
         static std::atomic<unsigned long> counter{0};
-        const std::string stem =
-            directory_prefix(target) + "." + base_name(target) + ".tmp-" + std::to_string(::getpid()) + "-";
+        std::string stem = directory_prefix(target);
+        if (prefix.empty())
+            stem.append(".").append(base_name(target)).append(".tmp-");
+        else
+            stem.append(prefix);
+        stem.append(std::to_string(::getpid())).append("-");
         for (int attempt = 0; attempt < 100; ++attempt) {
             path_ = stem + std::to_string(counter.fetch_add(1));
             fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
@@ -199,7 +203,7 @@ Status write_whole_file(const std::string& path, std::string_view bytes) {
     return {};
 }
 
-Status replace_file_atomically(const std::string& path, std::string_view bytes) {
+Status replace_file_atomically(const std::string& path, std::string_view bytes, std::string_view temp_prefix) {
     auto target = link_destination(path);
     if (!target) return make_error(target.error());
     auto existing = existing_target(target.value());
@@ -208,7 +212,7 @@ Status replace_file_atomically(const std::string& path, std::string_view bytes) 
     if (existing.value() && !S_ISREG(existing.value()->st_mode)) return write_whole_file(target.value(), bytes);
 
     TemporaryFile temp;
-    if (!temp.create_beside(target.value())) return os_error(errno);
+    if (!temp.create_beside(target.value(), temp_prefix)) return os_error(errno);
     if (const auto& old = existing.value()) {
         // Owner first: changing it may clear set-id bits that the mode then restores.
         if (::fchown(temp.fd(), old->st_uid, old->st_gid) != 0) {

@@ -25,7 +25,10 @@ Status write_whole_file(const std::string& path, std::string_view bytes);
 // a symbolic link is followed and the file it names is replaced. A target that
 // cannot be opened for writing fails as it would in place. On failure the
 // temporary file is removed and the system's description of the error returned.
-Status replace_file_atomically(const std::string& path, std::string_view bytes);
+// The temporary file is named ".<name>.tmp-<pid>-<n>" beside the target, or
+// "<temp_prefix><pid>-<n>" when a prefix is given (a name that does not grow
+// with the target's, so any name the file system takes leaves room for it).
+Status replace_file_atomically(const std::string& path, std::string_view bytes, std::string_view temp_prefix = {});
 
 // Creates the directory and any missing parents (0777 before the umask). A
 // directory already present is not an error.

@@ -16,7 +16,8 @@ inline constexpr std::string_view kPartialPicturePrefix = ".ombrel-download-";
 // a full disk part-way never leaves a truncated file under the picture's name
 // (where the presence test would take it for the cached picture) and keeps an
 // older picture under that name intact. An existing file keeps its permission
-// bits; a new one gets 0666 before the umask. An entry that cannot be opened
+// bits; a new one gets 0666 before the umask; a symbolic link is followed as an
+// in-place write would follow it. An entry that cannot be opened
 // for writing (a directory, a name too long, no permission) fails as an
 // in-place write would, before anything is created. Errors are the system's
 // description.
