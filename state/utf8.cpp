@@ -7,13 +7,13 @@ namespace ombrel {
 
 namespace {
 
-constexpr char32_t invalid = 0xFFFFFFFF;
+constexpr char32_t invalid = kInvalidCodePoint;
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Decodes one character at `pos`, setting `length`; returns `invalid` for any
-// malformed, overlong, surrogate or out-of-range sequence.
-char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& length) {
+}  // namespace
+
+char32_t decode_utf8_char(std::string_view text, std::size_t pos, std::size_t& length) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     char32_t code;
     char32_t minimum;
@@ -39,6 +39,8 @@ char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& length) 
     return code;
 }
 
+namespace {
+
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -48,18 +50,18 @@ bool is_white_space(char32_t c) {
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t pos = 0, length = 0; pos < bytes.size(); pos += length) {
-        if (decode_at(bytes, pos, length) == invalid) return false;
+        if (decode_utf8_char(bytes, pos, length) == invalid) return false;
     }
     return true;
 }
 
 std::string_view trim_unicode_whitespace(std::string_view text) {
     std::size_t length = 0;
-    while (!text.empty() && is_white_space(decode_at(text, 0, length))) text.remove_prefix(length);
+    while (!text.empty() && is_white_space(decode_utf8_char(text, 0, length))) text.remove_prefix(length);
     while (!text.empty()) {
         std::size_t start = text.size() - 1;
         while (start > 0 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
-        if (!is_white_space(decode_at(text, start, length))) break;
+        if (!is_white_space(decode_utf8_char(text, start, length))) break;
         text.remove_suffix(text.size() - start);
     }
     return text;

@@ -1,6 +1,5 @@
 #include "tray/launch_at_login.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +12,9 @@
 #include "app/format.h"
 #include "platform/error_text.h"
 #include "platform/executable_path.h"
+#include "platform/file_io.h"
 #include "platform/user_home.h"
+#include "state/utf8.h"
 
 namespace ombrel {
 
@@ -30,33 +31,6 @@ std::string code_point_text(std::uint32_t cp) {
     return buffer;
 }
 
-// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when it is malformed.
-std::size_t decode_utf8(std::string_view text, std::size_t i, std::uint32_t& cp) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    std::uint32_t min = 0;
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
-
 // XML 1.0's Char production, for characters that decode.
 bool is_xml_char(std::uint32_t cp) {
     if (cp == 0x9 || cp == 0xA || cp == 0xD) return true;
@@ -69,9 +43,9 @@ bool is_xml_char(std::uint32_t cp) {
 // ill-formed file.
 Status append_escaped(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        std::uint32_t cp = 0;
-        const std::size_t length = decode_utf8(text, i, cp);
-        if (length == 0) return make_error("cannot store text that is not valid UTF-8 in a property list");
+        std::size_t length = 0;
+        const char32_t cp = decode_utf8_char(text, i, length);
+        if (cp == kInvalidCodePoint) return make_error("cannot store text that is not valid UTF-8 in a property list");
         if (!is_xml_char(cp))
             return make_error(format_message("cannot store {} in a property list", code_point_text(cp)));
         switch (cp) {
@@ -85,26 +59,6 @@ Status append_escaped(std::string& out, std::string_view text) {
         }
         i += length;
     }
-    return {};
-}
-
-Status write_whole_file(const std::string& path, const std::string& content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return platform::os_error(errno);
-    const char* data = content.data();
-    std::size_t left = content.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            const int saved = errno;
-            ::close(fd);
-            return platform::os_error(saved);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::close(fd) != 0) return platform::os_error(errno);
     return {};
 }
 
@@ -179,7 +133,7 @@ Status LaunchAtLogin::enable() const {
     const std::string folder = home.value() + "/Library/LaunchAgents";
     if (!exists(folder) && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return platform::os_error(errno);
 
-    return write_whole_file(folder + "/" + entry_name_ + ".plist", content.value());
+    return platform::write_whole_file(folder + "/" + entry_name_ + ".plist", content.value());
 }
 
 Status LaunchAtLogin::disable() const {
