@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -19,6 +18,23 @@ std::mutex& stderr_lock() {
     // Never destroyed: detached threads may still log while the process exits.
     static auto* lock = new std::mutex;
     return *lock;
+}
+
+// One whole line under the lock, so lines of two threads never mix. A closed or
+// broken standard error drops the line.
+void write_line(std::string_view line) {
+    std::lock_guard<std::mutex> guard(stderr_lock());
+    const char* data = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t written = ::write(STDERR_FILENO, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
 }
 }  // namespace
 
@@ -36,8 +52,7 @@ std::string_view level_name(Level level) {
 
 void install_console_logger(Level max_level) {
     if (g_installed.exchange(true)) {
-        std::fputs("attempted to set a logger after the logging system was already initialized\n", stderr);
-        std::abort();
+        fatal("attempted to set a logger after the logging system was already initialized");
     }
     g_max_level.store(static_cast<int>(max_level), std::memory_order_relaxed);
 }
@@ -47,19 +62,14 @@ void write_record(Level level, std::string_view message) {
     std::string line;
     line.reserve(message.size() + 9);
     line.append(level_name(level)).append(" - ").append(message).push_back('\n');
+    write_line(line);
+}
 
-    std::lock_guard<std::mutex> guard(stderr_lock());
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;  // a closed or broken standard error drops the line
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+void fatal(std::string_view message) {
+    std::string line(message);
+    line.push_back('\n');
+    write_line(line);
+    std::abort();
 }
 
 }  // namespace ombrel::log

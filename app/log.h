@@ -25,6 +25,10 @@ void install_console_logger(Level max_level);
 // Debug and Trace records write nothing. A failed write is dropped.
 void write_record(Level level, std::string_view message);
 
+// Writes "{message}\n" to standard error under the same lock and aborts: for
+// the few failures after which the program cannot go on.
+[[noreturn]] void fatal(std::string_view message);
+
 }  // namespace ombrel::log
 
 // A record more verbose than the maximum costs one comparison; its arguments

@@ -1,8 +1,5 @@
 #include "app/startup.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,17 +21,11 @@ namespace {
 
 constexpr std::size_t kContextStackBytes = std::size_t{8} * 1024 * 1024;
 
-[[noreturn]] void abort_with(const std::string& message) {
-    const std::string line = message + "\n";
-    (void)::write(STDERR_FILENO, line.data(), line.size());
-    std::abort();
-}
-
 // The context is large to build, so it is built on a thread with a deep stack.
 shell::Context build_context_on_deep_stack() {
     std::optional<shell::Context> context;
     const auto ran = platform::run_on_thread_with_stack(kContextStackBytes, [&] { context = build_app_context(); });
-    if (!ran) abort_with("unable to create thread with 8MiB stack: " + ran.error());
+    if (!ran) log::fatal("unable to create thread with 8MiB stack: " + ran.error());
     return std::move(*context);
 }
 

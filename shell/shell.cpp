@@ -1,8 +1,5 @@
 #include "shell/shell.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -82,18 +79,6 @@ Result<std::unique_ptr<App>> Builder::build(Context context) {
     return app;
 }
 
-void fatal_setup_failure(const std::string& detail) {
-    const std::string report = "Failed to setup app: " + detail + "\n";
-    const char* data = report.data();
-    std::size_t left = report.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    std::abort();
-}
+void fatal_setup_failure(const std::string& detail) { log::fatal("Failed to setup app: " + detail); }
 
 }  // namespace ombrel::shell

@@ -1,8 +1,5 @@
 #include "state/device_identity.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "app/log.h"
 #include "platform/entropy.h"
 #include "platform/file_io.h"
@@ -15,9 +12,7 @@ namespace {
 
 // Without entropy no identity can be made; the program cannot go on.
 [[noreturn]] void stop_without_entropy(const std::string& reason) {
-    const std::string line = format_message("could not retrieve random bytes for uuid: {}\n", reason);
-    std::fputs(line.c_str(), stderr);
-    std::abort();
+    log::fatal(format_message("could not retrieve random bytes for uuid: {}", reason));
 }
 
 std::string new_identity() {

@@ -1,7 +1,5 @@
 #include "wallpaper/refresh_worker.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -63,8 +61,7 @@ RefreshWorker spawn_refresh_worker(RefreshMode feed, std::chrono::milliseconds i
         });
         return RefreshWorker(std::move(thread), std::move(running));
     } catch (const std::system_error&) {
-        std::fputs("failed to spawn thread\n", stderr);
-        std::abort();
+        log::fatal("failed to spawn thread");
     }
 }
 
