@@ -188,15 +188,9 @@ Result<std::string> read_whole_file(const std::string& path) {
 Status write_whole_file(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return os_error(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            close_quietly(fd);
-            return os_error(errno);
-        }
-        done += static_cast<std::size_t>(wrote);
+    if (!write_all(fd, bytes)) {
+        close_quietly(fd);
+        return os_error(errno);
     }
     // Some file systems only report a failed write when the file is closed.
     if (::close(fd) != 0 && errno != EINTR) return os_error(errno);
