@@ -3,14 +3,12 @@
 #include <span>
 #include <string_view>
 
+#include "app/product_identity.h"
 #include "shell/context.h"
 
 namespace ombrel::manifest {
 
-// Product identity.
-inline constexpr std::string_view PRODUCT_NAME = "Ombrel Wallpaper";
-inline constexpr std::string_view VERSION = "0.3.0";
-inline constexpr std::string_view IDENTIFIER = "com.tarnwick.ombrel.app";
+// Product identity: PRODUCT_NAME, VERSION and IDENTIFIER come from the build (app/product_identity.h).
 inline constexpr std::string_view PACKAGE_NAME = "ombrel-wallpaper-client";
 inline constexpr std::string_view PACKAGE_DESCRIPTION = "Ombrel Wallpaper Client";
 

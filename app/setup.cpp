@@ -3,10 +3,11 @@
 #include <mutex>
 #include <system_error>
 
-#include "app/app_state.h"
-#include "app/log.h"
-#include "tray/menu_commands.h"
-#include "tray/tray_menu.h"
+#include "base/log.h"
+#include "menu/app_state.h"
+#include "menu/command_services.h"
+#include "menu/menu_commands.h"
+#include "menu/tray_menu.h"
 #include "wallpaper/refresh_worker.h"
 #include "wallpaper/wallpaper_update.h"
 
@@ -15,7 +16,7 @@ namespace ombrel {
 namespace {
 
 // Starts the worker for the restored feed under the state lock.
-Status start_restored_worker(shell::App& app, RefreshMode feed) {
+Status start_restored_worker(shell::App& app, const PipelineConfig& pipeline, RefreshMode feed) {
     const auto shared = app.state<SharedAppState>();
     if (!shared) return make_error("Failed to lock state");
     std::unique_lock<std::mutex> lock(shared->mutex, std::defer_lock);
@@ -24,7 +25,7 @@ Status start_restored_worker(shell::App& app, RefreshMode feed) {
     } catch (const std::system_error&) {
         return make_error("Failed to lock state");
     }
-    shared->state.worker = spawn_refresh_worker(feed);
+    shared->state.worker = spawn_refresh_worker(pipeline, feed);
     LOG_INFO("Restored refresh mode: {}", to_text(feed));
     return {};
 }
@@ -38,11 +39,13 @@ Status run_setup(shell::App& app, RefreshMode start_mode, bool china_feed) {
     if (!tray) return make_error(tray.error());
 
     if (start_mode != RefreshMode::none) {
+        const auto services = app.state<CommandServices>();
+        if (!services) return make_error("the wallpaper service is not configured");
         const RefreshMode feed = china_feed ? RefreshMode::china : RefreshMode::global;
         // The lock is taken only after the restore, so the network exchange runs without it.
-        const auto restored = update_wallpaper(true, feed);
+        const auto restored = update_wallpaper(services->pipeline, true, feed);
         if (!restored) LOG_ERROR("Failed to restore wallpaper on startup: {}", restored.error());
-        auto started = start_restored_worker(app, feed);
+        auto started = start_restored_worker(app, services->pipeline, feed);
         if (!started) return started;
     }
 

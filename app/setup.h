@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/result.h"
+#include "base/result.h"
 #include "shell/shell.h"
 #include "state/refresh_mode.h"
 

@@ -4,16 +4,21 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/log.h"
+#include "menu/app_state.h"
+#include "base/log.h"
 #include "app/manifest.h"
+#include "app/service_url.h"
 #include "app/setup.h"
+#include "app/shell_choice.h"
+#include "app/edition.h"
+#include "desktop/desktop_setter.h"
+#include "menu/command_services.h"
+#include "menu/launch_at_login_plugin.h"
 #include "platform/stack_thread.h"
 #include "platform/std_streams.h"
 #include "shell/shell.h"
 #include "state/device_identity.h"
 #include "state/settings_file.h"
-#include "tray/launch_at_login.h"
 
 namespace ombrel {
 
@@ -46,12 +51,21 @@ int run_startup() {
     const RefreshMode start_mode = load_config();
     const bool china_feed = start_mode == RefreshMode::china;
 
-    shell::Builder builder;
-    builder.plugin(launch_at_login_plugin());
+    shell::Builder builder(make_shell_backend());
+    const Edition& edition = desktop_edition();
+    builder.plugin(launch_at_login_plugin(edition.login_items));
 
     auto shared = std::make_shared<SharedAppState>();
     shared->state.refresh_mode = start_mode;
     builder.manage(std::move(shared));
+
+    auto services = std::make_shared<CommandServices>();
+    services->pipeline.service_base_url = std::string(service_base_url());
+    services->pipeline.set_wallpaper = [setters = edition.setters](const std::string& path) {
+        return desktop::set_desktop_picture(setters, path);
+    };
+    services->url_openers = edition.url_openers;
+    builder.manage(std::move(services));
 
     builder.setup(make_setup_step(start_mode, china_feed));
 

@@ -8,7 +8,7 @@ if(TARGET ombrel_test_support AND TARGET ombrel_unit_service_url)
   add_executable(update_bench EXCLUDE_FROM_ALL
                  ${PROJECT_SOURCE_DIR}/bench/update_bench.cpp
                  $<TARGET_OBJECTS:ombrel_unit_service_url>)
-  target_link_libraries(update_bench PRIVATE ombrel_wallpaper ombrel_bench_support)
+  target_link_libraries(update_bench PRIVATE ombrel_wallpaper ombrel_desktop ombrel_bench_support)
 
   # The reference program: the app's shared libraries, kept even though it calls none of them.
   add_executable(bench_trivial EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/trivial_main.cpp)

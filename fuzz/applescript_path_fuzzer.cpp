@@ -8,9 +8,10 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "wallpaper/desktop_setter.h"
+#include "desktop/setter_osascript.h"
 
 using namespace ombrel;
+using ombrel::desktop::applescript_for_path;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_unicode.h"
-#include "state/utf8.h"
+#include "base/utf8.h"
 
 using namespace ombrel;
 

@@ -16,9 +16,10 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_unicode.h"
-#include "tray/launch_at_login.h"
+#include "desktop/login_item_launchd.h"
 
 using namespace ombrel;
+using ombrel::desktop::launch_agent_plist;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "state/settings_file.h"
-#include "state/utf8.h"
+#include "base/utf8.h"
 
 using namespace ombrel;
 using nlohmann::json;

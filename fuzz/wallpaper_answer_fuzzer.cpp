@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_check.h"
-#include "state/utf8.h"
+#include "base/utf8.h"
 #include "wallpaper/wallpaper_info.h"
 
 using namespace ombrel;

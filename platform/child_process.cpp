@@ -12,12 +12,12 @@
 #include <ctime>
 #include <vector>
 
-#include "app/format.h"
+#include "base/format.h"
 #include "platform/error_text.h"
 
 extern char** environ;
 
-namespace ombrel {
+namespace ombrel::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -379,4 +379,4 @@ std::string describe_outcome(const ProcessOutcome& outcome) {
     return {};
 }
 
-}  // namespace ombrel
+}  // namespace ombrel::platform

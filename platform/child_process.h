@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/result.h"
+#include "base/result.h"
 
-namespace ombrel {
+namespace ombrel::platform {
 
 // Where one output stream of a child goes.
 enum class ChildStream { null_device, capture };
@@ -49,4 +49,4 @@ Result<ProcessOutcome> run_process(const ProcessOptions& options);
 // or "timed out".
 std::string describe_outcome(const ProcessOutcome& outcome);
 
-}  // namespace ombrel
+}  // namespace ombrel::platform

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/result.h"
+#include "base/result.h"
 
 namespace ombrel::platform {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/format.h"
+#include "base/format.h"
 
-namespace ombrel {
+namespace ombrel::platform {
 
 namespace {
 
@@ -181,4 +181,4 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
     return response;
 }
 
-}  // namespace ombrel
+}  // namespace ombrel::platform

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/result.h"
+#include "base/result.h"
 
-namespace ombrel {
+namespace ombrel::platform {
 
 // One GET request. Only the headers listed here are added to what HTTP/1.1 itself needs.
 struct HttpRequest {
@@ -33,4 +33,4 @@ struct HttpResponse {
 // body is an error.
 Result<HttpResponse> http_get(const HttpRequest& request);
 
-}  // namespace ombrel
+}  // namespace ombrel::platform

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/result.h"
+#include "base/result.h"
 
 namespace ombrel::platform {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "shell/context.h"
 #include "shell/menu.h"
 
@@ -35,8 +35,5 @@ public:
     // Ends the loop and the process with the given status.
     [[noreturn]] virtual void exit(int code) = 0;
 };
-
-// The backend of this build: Cocoa on macOS, the console elsewhere.
-std::unique_ptr<Backend> make_platform_backend();
 
 }  // namespace ombrel::shell

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace ombrel::shell {
 
@@ -52,8 +52,6 @@ void App::deliver(const std::string& id) {
     if (!setup_returned_ || !menu_handler_) return;
     menu_handler_(*this, id);
 }
-
-Builder::Builder() : backend_(make_platform_backend()) {}
 
 Builder::Builder(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "shell/backend.h"
 #include "shell/context.h"
 #include "shell/menu.h"
@@ -106,7 +106,6 @@ private:
 
 class Builder {
 public:
-    Builder();  // the platform backend
     explicit Builder(std::unique_ptr<Backend> backend);
 
     Builder& plugin(std::unique_ptr<Plugin> plugin);

@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/file_io.h"
-#include "state/utf8.h"
+#include "base/quote.h"
+#include "base/utf8.h"
 
 namespace ombrel {
 

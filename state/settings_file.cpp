@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/file_io.h"
 #include "state/data_directory.h"
-#include "state/utf8.h"
+#include "base/utf8.h"
 
 namespace ombrel {
 

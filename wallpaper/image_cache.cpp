@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "app/format.h"
+#include "base/format.h"
 #include "platform/http_client.h"
 #include "state/data_directory.h"
 #include "state/device_identity.h"
 #include "state/settings_file.h"
-#include "state/utf8.h"
+#include "base/quote.h"
 #include "wallpaper/picture_file.h"
 
 namespace ombrel {
@@ -62,12 +62,12 @@ Result<std::string> wallpaper_path(const std::string& file_name) {
 }
 
 Status download_image(const std::string& url, const std::string& path, const PipelineConfig& config) {
-    HttpRequest request;
+    platform::HttpRequest request;
     request.url = url;
     request.max_body_bytes = kMaxPictureBytes;
     request.ca_file = config.ca_file;
 
-    auto response = http_get(request);
+    auto response = platform::http_get(request);
     if (!response) return make_error(response.error());
     const long status = response.value().status;
     if (status < 200 || status > 299)

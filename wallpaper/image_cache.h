@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "wallpaper/pipeline_config.h"
 
 namespace ombrel {
@@ -24,7 +24,6 @@ Result<std::string> wallpaper_path(const std::string& file_name);
 // replacing an existing file only once the whole picture is stored. An answer
 // without a 2xx status is refused before anything is written; a write that
 // fails part-way leaves no file behind and an older picture untouched.
-Status download_image(const std::string& url, const std::string& path,
-                      const PipelineConfig& config = default_pipeline_config());
+Status download_image(const std::string& url, const std::string& path, const PipelineConfig& config = {});
 
 }  // namespace ombrel

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "base/result.h"
 
 namespace ombrel {
 
-// Where the pipeline talks to. The program always uses default_pipeline_config();
-// tests point the same code at a local service.
+// Makes the stored picture at `path` the picture of every desktop.
+using DesktopPictureSetter = std::function<Status(const std::string& path)>;
+
+// Where the pipeline talks to and how it hands a picture to the desktop. The
+// application fills it in at start; tests point the same code at a local service.
 struct PipelineConfig {
     std::string service_base_url;  // origin without a trailing slash
     std::string ca_file;           // extra trusted CA bundle (tests); empty: the platform's trust store
+    DesktopPictureSetter set_wallpaper;
 };
-
-// The compiled-in service URL and the platform's trust store.
-const PipelineConfig& default_pipeline_config();
 
 }  // namespace ombrel

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "wallpaper/wallpaper_update.h"
 
 namespace ombrel {
@@ -47,9 +47,9 @@ void RefreshWorker::stop() {
     if (handle.joinable()) handle.detach();
 }
 
-RefreshWorker spawn_refresh_worker(RefreshMode feed) {
+RefreshWorker spawn_refresh_worker(const PipelineConfig& config, RefreshMode feed) {
     return spawn_refresh_worker(feed, std::chrono::duration_cast<std::chrono::milliseconds>(REFRESH_INTERVAL),
-                                [](RefreshMode mode) { return update_wallpaper(false, mode); });
+                                [config](RefreshMode mode) { return update_wallpaper(config, false, mode); });
 }
 
 RefreshWorker spawn_refresh_worker(RefreshMode feed, std::chrono::milliseconds interval,

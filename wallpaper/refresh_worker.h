@@ -6,8 +6,9 @@
 #include <memory>
 #include <thread>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "state/refresh_mode.h"
+#include "wallpaper/pipeline_config.h"
 
 namespace ombrel {
 
@@ -30,7 +31,7 @@ struct RefreshWorker {
 };
 
 // Starts a worker that updates the feed (not forced) every REFRESH_INTERVAL.
-RefreshWorker spawn_refresh_worker(RefreshMode feed);
+RefreshWorker spawn_refresh_worker(const PipelineConfig& config, RefreshMode feed);
 
 // The same loop with another pause and update; the program always uses the one above.
 RefreshWorker spawn_refresh_worker(RefreshMode feed, std::chrono::milliseconds interval,

@@ -13,7 +13,7 @@ Result<WallpaperInfo> fetch_wallpaper_info(const PipelineConfig& config, Refresh
     auto identity = get_device_uuid();
     if (!identity) return make_error(identity.error());
 
-    HttpRequest request;
+    platform::HttpRequest request;
     request.url = config.service_base_url + std::string(feed_path(mode));
     request.headers = {{"client-version", std::string(kClientVersion)},
                        {"client-device-uuid", std::move(identity).value()}};
@@ -21,13 +21,9 @@ Result<WallpaperInfo> fetch_wallpaper_info(const PipelineConfig& config, Refresh
     request.ca_file = config.ca_file;
 
     // The status is not looked at: any answer whose body is a conforming record is taken.
-    auto response = http_get(request);
+    auto response = platform::http_get(request);
     if (!response) return make_error(response.error());
     return decode_wallpaper_info(response.value().body);
-}
-
-Result<WallpaperInfo> fetch_wallpaper_info(RefreshMode mode) {
-    return fetch_wallpaper_info(default_pipeline_config(), mode);
 }
 
 }  // namespace ombrel

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "state/refresh_mode.h"
 #include "wallpaper/pipeline_config.h"
 #include "wallpaper/wallpaper_info.h"
@@ -22,6 +22,5 @@ std::string_view feed_path(RefreshMode mode);
 // Asks the service for today's picture of the feed, identifying the installation
 // with the device identity (read afresh on each call).
 Result<WallpaperInfo> fetch_wallpaper_info(const PipelineConfig& config, RefreshMode mode);
-Result<WallpaperInfo> fetch_wallpaper_info(RefreshMode mode);
 
 }  // namespace ombrel

@@ -7,9 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/format.h"
-#include "platform/lossy_utf8.h"
-#include "state/utf8.h"
+#include "base/format.h"
+#include "base/lossy_utf8.h"
+#include "base/quote.h"
+#include "base/utf8.h"
 
 namespace ombrel {
 

@@ -4,9 +4,8 @@
 
 #include <mutex>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/free_memory.h"
-#include "wallpaper/desktop_setter.h"
 #include "wallpaper/image_cache.h"
 #include "wallpaper/service_client.h"
 
@@ -43,7 +42,8 @@ Status update_locked(const PipelineConfig& config, bool force, RefreshMode mode)
     if (auto downloaded = download_image(picture.url, path.value(), config); !downloaded) return downloaded;
     LOG_INFO("Downloaded wallpaper: {}", picture.file_name);
 
-    return set_wallpaper(path.value());
+    if (!config.set_wallpaper) return make_error("no desktop picture setter configured");
+    return config.set_wallpaper(path.value());
 }
 
 }  // namespace
@@ -55,10 +55,6 @@ Status update_wallpaper(const PipelineConfig& config, bool force, RefreshMode mo
     // resident in an idle program until the next download.
     platform::release_free_memory();
     return result;
-}
-
-Status update_wallpaper(bool force, RefreshMode mode) {
-    return update_wallpaper(default_pipeline_config(), force, mode);
 }
 
 }  // namespace ombrel

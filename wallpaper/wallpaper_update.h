@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/result.h"
+#include "base/result.h"
 #include "state/refresh_mode.h"
 #include "wallpaper/pipeline_config.h"
 
@@ -10,9 +10,6 @@ namespace ombrel {
 // download the picture unless it is cached and the update not forced, then
 // set it on every desktop. Blocks the calling thread for the whole update.
 // Updates are serialised: a second caller waits until the running one ends.
-Status update_wallpaper(bool force, RefreshMode mode);
-
-// The same update against another service; the program always uses the one above.
 Status update_wallpaper(const PipelineConfig& config, bool force, RefreshMode mode);
 
 }  // namespace ombrel

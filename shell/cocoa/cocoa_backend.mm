@@ -9,7 +9,7 @@
 #import "shell/cocoa/native_window.h"
 #import "shell/cocoa/status_image.h"
 
-#include "app/format.h"
+#include "base/format.h"
 
 namespace ombrel::shell::cocoa {
 

@@ -2,7 +2,7 @@
 
 #import "shell/cocoa/menu_target.h"
 
-#include "app/format.h"
+#include "base/format.h"
 
 namespace ombrel::shell::cocoa {
 

@@ -4,7 +4,7 @@
 
 #import <AppKit/AppKit.h>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "shell/context.h"
 
 namespace ombrel::shell::cocoa {

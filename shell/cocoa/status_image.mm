@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/format.h"
+#include "base/format.h"
 
 namespace ombrel::shell::cocoa {
 namespace {

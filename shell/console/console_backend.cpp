@@ -8,13 +8,11 @@
 #include <csignal>
 #include <thread>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/error_text.h"
 #include "shell/console/menu_protocol.h"
 
 namespace ombrel::shell {
-
-std::unique_ptr<Backend> make_platform_backend() { return std::make_unique<console::ConsoleBackend>(); }
 
 namespace console {
 

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/setter_osascript.h"
 #include "tests/support/fake_program.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
@@ -29,6 +30,7 @@ protected:
         ensure_logger_installed();
         service_->reset();
         config_.service_base_url = service_->base_url();
+        config_.set_wallpaper = [](const std::string& path) { return desktop::set_wallpaper(path); };
         std::filesystem::create_directories(home_.data_dir());
         write_file(home_.data_dir() / "device_uuid.txt", kIdentity);
         fakes_.add("osascript", "printf '%s\\n' \"$2\" >> " + shell_quote(setter_calls_.string()));

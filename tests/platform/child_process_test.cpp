@@ -7,7 +7,7 @@
 
 #include "tests/support/fake_program.h"
 
-namespace ombrel {
+namespace ombrel::platform {
 namespace {
 
 using namespace std::chrono_literals;
@@ -160,4 +160,4 @@ TEST(DescribeOutcome, RendersEachKindOfEnd) {
 }
 
 }  // namespace
-}  // namespace ombrel
+}  // namespace ombrel::platform

@@ -9,7 +9,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
 
-namespace ombrel {
+namespace ombrel::platform {
 namespace {
 
 using nlohmann::json;
@@ -207,4 +207,4 @@ TEST(HttpClientTlsTest, TrustsTheGivenCaAndNothingElse) {
 }
 
 }  // namespace
-}  // namespace ombrel
+}  // namespace ombrel::platform

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace ombrel::testing {
 

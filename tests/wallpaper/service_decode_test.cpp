@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "state/utf8.h"
+#include "base/utf8.h"
 #include "wallpaper/wallpaper_info.h"
 
 namespace ombrel {

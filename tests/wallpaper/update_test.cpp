@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "desktop/setter_osascript.h"
 #include "tests/support/fake_program.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
@@ -30,6 +31,7 @@ protected:
         testing::ensure_logger_installed();
         service_->reset();
         config_.service_base_url = service_->base_url();
+        config_.set_wallpaper = [](const std::string& path) { return desktop::set_wallpaper(path); };
         fs::create_directories(home_.data_dir());
         testing::write_file(home_.data_dir() / "device_uuid.txt", "test-device");
         fake_setter(0);

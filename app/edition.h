@@ -1,0 +1,19 @@
+#pragma once
+
+#include "desktop/desktop_setter.h"
+#include "desktop/login_item.h"
+#include "desktop/url_opener.h"
+
+namespace ombrel {
+
+// The integration methods of this build's desktop edition, each table in the
+// order its methods are tried. One edition file is linked into the program.
+struct Edition {
+    desktop::SetterTable setters;
+    desktop::LoginItemTable login_items;
+    desktop::UrlOpenerTable url_openers;
+};
+
+const Edition& desktop_edition();
+
+}  // namespace ombrel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace ombrel {
+
+// Whether an error is worth reporting, or only says that one way of doing
+// something does not apply here, so the caller may try the next way.
+enum class ErrorKind {
+    failed,       // this went wrong: report it
+    unavailable,  // this method does not apply here (its program or desktop is absent)
+};
+
+// The error record of the system's own code: one message text, shown as is.
+struct AppError {
+    std::string message;
+    ErrorKind kind = ErrorKind::failed;
+
+    explicit AppError(std::string text, ErrorKind error_kind = ErrorKind::failed)
+        : message(std::move(text)), kind(error_kind) {}
+    const std::string& what() const { return message; }
+};
+
+}  // namespace ombrel

@@ -1,0 +1,75 @@
+#include "base/log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+namespace ombrel::log {
+
+std::atomic<int> g_max_level{static_cast<int>(Level::Off)};
+
+namespace {
+std::atomic<bool> g_installed{false};
+
+std::mutex& stderr_lock() {
+    // Never destroyed: detached threads may still log while the process exits.
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+// One whole line under the lock, so lines of two threads never mix. A closed or
+// broken standard error drops the line.
+void write_line(std::string_view line) {
+    std::lock_guard<std::mutex> guard(stderr_lock());
+    const char* data = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t written = ::write(STDERR_FILENO, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+}  // namespace
+
+std::string_view level_name(Level level) {
+    switch (level) {
+        case Level::Off: return "OFF";
+        case Level::Error: return "ERROR";
+        case Level::Warn: return "WARN";
+        case Level::Info: return "INFO";
+        case Level::Debug: return "DEBUG";
+        case Level::Trace: return "TRACE";
+    }
+    return "OFF";
+}
+
+void install_console_logger(Level max_level) {
+    if (g_installed.exchange(true)) {
+        fatal("attempted to set a logger after the logging system was already initialized");
+    }
+    g_max_level.store(static_cast<int>(max_level), std::memory_order_relaxed);
+}
+
+void write_record(Level level, std::string_view message) {
+    if (level == Level::Off || level > Level::Info) return;
+    std::string line;
+    line.reserve(message.size() + 9);
+    line.append(level_name(level)).append(" - ").append(message).push_back('\n');
+    write_line(line);
+}
+
+void fatal(std::string_view message) {
+    std::string line(message);
+    line.push_back('\n');
+    write_line(line);
+    std::abort();
+}
+
+}  // namespace ombrel::log

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "base/error.h"
+
+namespace ombrel {
+
+// A value or an error carrying one message text. Errors cross module
+// boundaries as values of this type, never as exceptions.
+template <class T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    Result(AppError error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return state_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    const T& value() const& { return std::get<0>(state_); }
+    T& value() & { return std::get<0>(state_); }
+    T&& value() && { return std::get<0>(std::move(state_)); }
+
+    const std::string& error() const { return std::get<1>(state_).message; }
+    ErrorKind error_kind() const { return std::get<1>(state_).kind; }
+    bool unavailable() const { return !ok() && error_kind() == ErrorKind::unavailable; }
+
+private:
+    std::variant<T, AppError> state_;
+};
+
+// Success without a value, or an error.
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(AppError error) : error_(std::move(error)) {}
+
+    bool ok() const { return !error_.has_value(); }
+    explicit operator bool() const { return ok(); }
+
+    const std::string& error() const { return error_->message; }
+    ErrorKind error_kind() const { return error_->kind; }
+    bool unavailable() const { return error_.has_value() && error_->kind == ErrorKind::unavailable; }
+
+private:
+    std::optional<AppError> error_;
+};
+
+using Status = Result<void>;
+
+inline AppError make_error(std::string text) { return AppError(std::move(text)); }
+
+// "This method does not apply here": the caller moves on to the next one.
+inline AppError make_unavailable(std::string text) { return AppError(std::move(text), ErrorKind::unavailable); }
+
+}  // namespace ombrel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "desktop/method.h"
+
+namespace ombrel::desktop {
+
+// What starts at login: the entry's name and the program with its arguments.
+struct LoginEntry {
+    std::string name;
+    std::string program_path;  // used as given; enable() checks it
+    std::vector<std::string> extra_arguments;
+};
+
+// One way of starting the program at login. Its record on disk is the whole
+// setting: nothing else remembers whether it is on.
+struct LoginItemMethod {
+    const char* name;
+    bool automatic;
+    Probe probe;
+    Result<bool> (*is_enabled)(const LoginEntry& entry);
+    Status (*enable)(const LoginEntry& entry);
+    Status (*disable)(const LoginEntry& entry);
+};
+
+using LoginItemTable = std::span<const LoginItemMethod>;
+
+// Launch at login for one entry, through the first method of the table that applies here.
+class LaunchAtLogin {
+public:
+    LaunchAtLogin(LoginItemTable methods, LoginEntry entry);
+
+    Result<bool> is_enabled() const;
+    Status enable() const;
+    Status disable() const;
+
+    const LoginEntry& entry() const { return entry_; }
+    const std::string& entry_name() const { return entry_.name; }
+    const std::string& program_path() const { return entry_.program_path; }
+
+private:
+    LoginItemTable methods_;
+    LoginEntry entry_;
+};
+
+}  // namespace ombrel::desktop

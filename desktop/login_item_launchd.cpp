@@ -1,0 +1,139 @@
+#include "desktop/login_item_launchd.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+#include "base/format.h"
+#include "platform/error_text.h"
+#include "platform/file_io.h"
+#include "platform/user_home.h"
+#include "base/utf8.h"
+
+namespace ombrel::desktop {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string code_point_text(std::uint32_t cp) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+    return buffer;
+}
+
+// XML 1.0's Char production, for characters that decode.
+bool is_xml_char(std::uint32_t cp) {
+    if (cp == 0x9 || cp == 0xA || cp == 0xD) return true;
+    if (cp < 0x20) return false;
+    return cp != 0xFFFE && cp != 0xFFFF;
+}
+
+// Escapes text as XML character data. A string read from the file system may hold
+// bytes no XML document can carry; those are refused rather than written into an
+// ill-formed file.
+Status append_escaped(std::string& out, std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 0;
+        const char32_t cp = decode_utf8_char(text, i, length);
+        if (cp == kInvalidCodePoint) return make_error("cannot store text that is not valid UTF-8 in a property list");
+        if (!is_xml_char(cp))
+            return make_error(format_message("cannot store {} in a property list", code_point_text(cp)));
+        switch (cp) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            case '\r': out += "&#13;"; break;  // a raw CR would be read back as LF
+            default: out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<std::string> launch_agent_plist(const std::string& label, const std::vector<std::string>& program_arguments) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n"
+        "<dict>\n"
+        "\t<key>Label</key>\n"
+        "\t<string>";
+    if (auto ok = append_escaped(out, label); !ok) return make_error(ok.error());
+    out += "</string>\n\t<key>ProgramArguments</key>\n\t<array>\n";
+    for (const auto& argument : program_arguments) {
+        out += "\t\t<string>";
+        if (auto ok = append_escaped(out, argument); !ok) return make_error(ok.error());
+        out += "</string>\n";
+    }
+    out +=
+        "\t</array>\n"
+        "\t<key>RunAtLoad</key>\n"
+        "\t<true/>\n"
+        "</dict>\n"
+        "</plist>\n";
+    return out;
+}
+
+Result<std::string> launch_agent_file_path(const LoginEntry& entry) {
+    auto home = platform::user_home_directory();
+    if (!home) return make_error(home.error());
+    return home.value() + "/Library/LaunchAgents/" + entry.name + ".plist";
+}
+
+namespace {
+
+Result<bool> agent_is_enabled(const LoginEntry& entry) {
+    auto path = launch_agent_file_path(entry);
+    if (!path) return make_error(path.error());
+    return exists(path.value());
+}
+
+Status enable_agent(const LoginEntry& entry) {
+    const std::string& program = entry.program_path;
+    if (!exists(program)) return make_error(format_message("app path doesn't exist: {}", program));
+    if (program.empty() || program[0] != '/') return make_error(format_message("app path is not absolute: {}", program));
+
+    auto home = platform::user_home_directory();
+    if (!home) return make_error(home.error());
+
+    std::vector<std::string> arguments{program};
+    arguments.insert(arguments.end(), entry.extra_arguments.begin(), entry.extra_arguments.end());
+    auto content = launch_agent_plist(entry.name, arguments);
+    if (!content) return make_error(content.error());
+
+    // Only the LaunchAgents folder itself is created; a missing Library is an error.
+    const std::string folder = home.value() + "/Library/LaunchAgents";
+    if (!exists(folder) && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return platform::os_error(errno);
+
+    return platform::write_whole_file(folder + "/" + entry.name + ".plist", content.value());
+}
+
+Status disable_agent(const LoginEntry& entry) {
+    auto path = launch_agent_file_path(entry);
+    if (!path) return make_error(path.error());
+    if (!exists(path.value())) return {};
+    if (::unlink(path.value().c_str()) != 0) return platform::os_error(errno);
+    return {};
+}
+
+}  // namespace
+
+LoginItemMethod launchd_login_item() {
+    return {"launch agent", true, always_applies, agent_is_enabled, enable_agent, disable_agent};
+}
+
+}  // namespace ombrel::desktop

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "base/result.h"
+#include "desktop/url_opener.h"
+
+namespace ombrel::desktop {
+
+// The system's URL launcher, by absolute path: /usr/bin/open on macOS, /usr/bin/xdg-open elsewhere.
+const char* url_launcher_program();
+
+// Runs `launcher url` with every standard stream on the null device and waits.
+// Failing to start or wait gives the OS text; a failed run gives "Launcher failed with {}".
+Status open_url_with(const std::string& launcher, const std::string& url);
+
+// The method-table entry: the system's launcher by its absolute path, always tried.
+UrlOpenerMethod launcher_opener();
+
+}  // namespace ombrel::desktop

@@ -1,0 +1,33 @@
+#include "menu/launch_at_login_plugin.h"
+
+#include <utility>
+
+#include "platform/executable_path.h"
+
+namespace ombrel {
+
+namespace {
+
+class LaunchAtLoginPlugin final : public shell::Plugin {
+public:
+    explicit LaunchAtLoginPlugin(desktop::LoginItemTable methods) : methods_(methods) {}
+
+    Status initialize(shell::App& app) override {
+        auto program = platform::executable_path();
+        if (!program) return make_error(program.error());
+        app.manage(std::make_shared<desktop::LaunchAtLogin>(
+            methods_, desktop::LoginEntry{app.context().product_name, std::move(program).value(), {}}));
+        return {};
+    }
+
+private:
+    desktop::LoginItemTable methods_;
+};
+
+}  // namespace
+
+std::unique_ptr<shell::Plugin> launch_at_login_plugin(desktop::LoginItemTable methods) {
+    return std::make_unique<LaunchAtLoginPlugin>(methods);
+}
+
+}  // namespace ombrel

@@ -1,0 +1,181 @@
+#include "desktop/login_item_launchd.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/test_env.h"
+
+namespace ombrel::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kName = "Ombrel Wallpaper";
+
+fs::path agents(const testing::TempHome& home) { return home.path() / "Library/LaunchAgents"; }
+fs::path agent_file(const testing::TempHome& home) { return agents(home) / "Ombrel Wallpaper.plist"; }
+
+// Launch at login through the launch agent alone, as the macOS edition has it.
+LaunchAtLogin launch_agent_for(const std::string& name, const std::string& program) {
+    static const LoginItemMethod methods[] = {launchd_login_item()};
+    return LaunchAtLogin(methods, LoginEntry{name, program, {}});
+}
+
+// Reads a property list back with Python's plistlib and returns it as JSON.
+nlohmann::json parse_plist(const std::string& text) {
+    testing::TempDir dir;
+    const auto file = dir.path() / "agent.plist";
+    testing::write_file(file, text);
+    const std::string command = std::string(OMBREL_PYTHON) +
+                                " -c 'import json,plistlib,sys; "
+                                "print(json.dumps(plistlib.load(open(sys.argv[1],\"rb\"))))' '" +
+                                file.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("popen failed");
+    std::string out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    if (::pclose(pipe) != 0) throw std::runtime_error("plistlib rejected the file: " + out);
+    return nlohmann::json::parse(out);
+}
+
+TEST(LaunchAgentPlist, ParsesBackWithExactlyThreeKeysAndEscapedText) {
+    const std::string path = "/Apps/A&B <x> \"q\" 'a'\tcr\r/壁纸/bin";
+    auto text = launch_agent_plist(kName, {path});
+    ASSERT_TRUE(text.ok()) << text.error();
+    EXPECT_NE(text.value().find("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\""), std::string::npos);
+    EXPECT_NE(text.value().find("<plist version=\"1.0\">"), std::string::npos);
+
+    const auto parsed = parse_plist(text.value());
+    const nlohmann::json expected = {
+        {"Label", kName}, {"ProgramArguments", nlohmann::json::array({path})}, {"RunAtLoad", true}};
+    EXPECT_EQ(parsed, expected);
+}
+
+TEST(LaunchAgentPlist, RefusesTextXmlCannotCarry) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"control char",
+         "/a\x01"
+         "b",
+         "cannot store U+0001 in a property list"},
+        {"escape char", "/a\x1b", "cannot store U+001B in a property list"},
+        {"NUL", std::string("/a\0b", 4), "cannot store U+0000 in a property list"},
+        {"U+FFFE", "/a\xEF\xBF\xBE", "cannot store U+FFFE in a property list"},
+        {"stray byte", "/a\xFF", "cannot store text that is not valid UTF-8 in a property list"},
+        {"truncated", "/a\xC3", "cannot store text that is not valid UTF-8 in a property list"},
+        {"overlong", "/a\xC0\xAF", "cannot store text that is not valid UTF-8 in a property list"},
+        {"surrogate", "/a\xED\xA0\x80", "cannot store text that is not valid UTF-8 in a property list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto text = launch_agent_plist(kName, {c.text});
+        ASSERT_FALSE(text.ok());
+        EXPECT_EQ(text.error(), c.error);
+    }
+    // DEL and characters beyond the BMP are fine.
+    EXPECT_TRUE(launch_agent_plist(kName, {"/a\x7F\xF0\x9F\x8C\x85"}).ok());
+}
+
+class LaunchAtLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_mask_ = ::umask(022);
+        fs::create_directories(home_.path() / "Library");
+    }
+    void TearDown() override { ::umask(saved_mask_); }
+
+    testing::TempHome home_;
+    mode_t saved_mask_ = 0;
+};
+
+TEST_F(LaunchAtLoginTest, EnableCreatesFolderAndFileAndDisableRemovesIt) {
+    LaunchAtLogin launch = launch_agent_for(kName, "/bin/sh");
+    EXPECT_FALSE(launch.is_enabled().value());
+
+    ASSERT_TRUE(launch.enable().ok());
+    EXPECT_TRUE(launch.is_enabled().value());
+    EXPECT_EQ(fs::status(agents(home_)).permissions(), static_cast<fs::perms>(0755));
+    EXPECT_EQ(fs::status(agent_file(home_)).permissions(), static_cast<fs::perms>(0644));
+    EXPECT_EQ(testing::read_file(agent_file(home_)), launch_agent_plist(kName, {"/bin/sh"}).value());
+
+    ASSERT_TRUE(launch.disable().ok());
+    EXPECT_FALSE(fs::exists(agent_file(home_)));
+    EXPECT_FALSE(launch.is_enabled().value());
+}
+
+TEST_F(LaunchAtLoginTest, EnablingAgainRewritesTheOneFileWithTheCurrentPath) {
+    ASSERT_TRUE(launch_agent_for(kName, "/bin/sh").enable().ok());
+    // A longer content first, so a missing truncate would leave a tail behind.
+    testing::write_file(agent_file(home_), std::string(4096, 'x'));
+    ASSERT_TRUE(launch_agent_for(kName, "/bin").enable().ok());
+
+    EXPECT_EQ(std::distance(fs::directory_iterator(agents(home_)), fs::directory_iterator()), 1);
+    EXPECT_EQ(parse_plist(testing::read_file(agent_file(home_)))["ProgramArguments"], nlohmann::json::array({"/bin"}));
+}
+
+TEST_F(LaunchAtLoginTest, MissingLibraryFolderIsNotCreated) {
+    fs::remove(home_.path() / "Library");
+    const auto result = launch_agent_for(kName, "/bin/sh").enable();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "No such file or directory");
+    EXPECT_FALSE(fs::exists(home_.path() / "Library"));
+}
+
+TEST_F(LaunchAtLoginTest, ProgramPathErrors) {
+    const auto missing = launch_agent_for(kName, "/nonexistent/ombrel").enable();
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "app path doesn't exist: /nonexistent/ombrel");
+
+    const auto relative = launch_agent_for(kName, ".").enable();  // "." always exists
+    ASSERT_FALSE(relative.ok());
+    EXPECT_EQ(relative.error(), "app path is not absolute: .");
+
+    EXPECT_FALSE(fs::exists(agents(home_)));
+}
+
+TEST_F(LaunchAtLoginTest, PathXmlCannotCarryFailsWithoutWritingAFile) {
+    const fs::path odd = home_.path() /
+                         "bin\x01"
+                         "app";
+    testing::write_file(odd, "");
+    const auto result = launch_agent_for(kName, odd.string()).enable();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "cannot store U+0001 in a property list");
+    EXPECT_FALSE(fs::exists(agent_file(home_)));
+}
+
+TEST_F(LaunchAtLoginTest, DisableWithoutFileSucceeds) {
+    EXPECT_TRUE(launch_agent_for(kName, "/bin/sh").disable().ok());
+    EXPECT_FALSE(fs::exists(agents(home_)));
+}
+
+TEST_F(LaunchAtLoginTest, DirectoryInPlaceOfTheFileCountsAsEnabled) {
+    fs::create_directories(agent_file(home_));
+    LaunchAtLogin launch = launch_agent_for(kName, "/bin/sh");
+    EXPECT_TRUE(launch.is_enabled().value());
+    const auto removed = launch.disable();
+    ASSERT_FALSE(removed.ok());
+    EXPECT_EQ(removed.error(), "Is a directory");
+}
+
+TEST(LaunchAtLoginHome, EmptyHomeFallsBackToTheUserDatabase) {
+    testing::ScopedEnv empty("HOME", std::string());
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(launch_agent_file_path(LoginEntry{kName, "/bin/sh", {}}).value(),
+              std::string(entry->pw_dir) + "/Library/LaunchAgents/Ombrel Wallpaper.plist");
+}
+
+}  // namespace
+}  // namespace ombrel::desktop

@@ -1,0 +1,122 @@
+#include "menu/tray_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include "tests/support/test_env.h"
+#include "tests/menu/fake_backend.h"
+
+namespace ombrel {
+namespace {
+
+using testing::labels_of;
+
+const std::string kChina = "每日壁纸刷新(中国)";
+const std::string kGlobal = "每日壁纸刷新(国际)";
+const std::string kAutostart = "开机自启动";
+const std::string kMark = " \xE2\x9C\x93";  // blank + U+2713
+
+TEST(TrayMenu, LabelsForEveryModeAndAutostartFlag) {
+    struct Case {
+        RefreshMode mode;
+        bool autostart;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {RefreshMode::none, false, {kChina, kGlobal, "--------------", kAutostart, "打开Ombrel壁纸网站", "退出"}},
+        {RefreshMode::none,
+         true,
+         {kChina, kGlobal, "--------------", kAutostart + kMark, "打开Ombrel壁纸网站", "退出"}},
+        {RefreshMode::china,
+         false,
+         {kChina + kMark, kGlobal, "--------------", kAutostart, "打开Ombrel壁纸网站", "退出"}},
+        {RefreshMode::china,
+         true,
+         {kChina + kMark, kGlobal, "--------------", kAutostart + kMark, "打开Ombrel壁纸网站", "退出"}},
+        {RefreshMode::global,
+         false,
+         {kChina, kGlobal + kMark, "--------------", kAutostart, "打开Ombrel壁纸网站", "退出"}},
+        {RefreshMode::global,
+         true,
+         {kChina, kGlobal + kMark, "--------------", kAutostart + kMark, "打开Ombrel壁纸网站", "退出"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(to_text(c.mode)) + (c.autostart ? " autostart" : ""));
+        const auto menu = build_tray_menu(c.mode, c.autostart);
+        ASSERT_EQ(menu.size(), 6u);
+        EXPECT_EQ(labels_of(menu), c.labels);
+        const std::array<const char*, 6> ids = {"daily_china", "daily_global", "separator1",
+                                                "autostart",   "open_website", "quit"};
+        for (std::size_t i = 0; i < 6; ++i) {
+            EXPECT_EQ(menu[i].id, ids[i]);
+            EXPECT_EQ(menu[i].enabled, i != 2) << menu[i].id;
+        }
+    }
+}
+
+shell::Context context_with_icon() {
+    static const std::array<std::uint8_t, 16> pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    shell::Context context;
+    context.product_name = "Ombrel Wallpaper";
+    context.default_window_icon = shell::Icon{2, 2, pixels};
+    return context;
+}
+
+TEST(CreateTrayIcon, UsesDefaultWindowIconAndQueriesLaunchAtLogin) {
+    testing::TempHome home;
+    std::filesystem::create_directories(home.path() / "Library/LaunchAgents");
+    testing::write_file(home.path() / "Library/LaunchAgents/Ombrel Wallpaper.plist", "x");
+
+    auto fake = testing::make_fake_app(
+        [](shell::Builder& b) { b.manage(testing::launch_agent_facility("Ombrel Wallpaper", "/bin/sh")); },
+        context_with_icon());
+    auto tray = create_tray_icon(*fake.app, RefreshMode::global);
+    ASSERT_TRUE(tray.ok()) << tray.error();
+    ASSERT_EQ(fake.backend->trays.size(), 1u);
+    const auto& created = fake.backend->trays[0];
+    EXPECT_EQ(created.image.width, 2);
+    EXPECT_EQ(created.image.rgba.data(), fake.app->context().default_window_icon.rgba.data());
+    EXPECT_EQ(created.menu[1].label, kGlobal + kMark);
+    EXPECT_EQ(created.menu[3].label, kAutostart + kMark);
+    EXPECT_EQ(created.menu[0].label, kChina);
+}
+
+TEST(CreateTrayIcon, WithoutAgentFileAutostartIsUnmarked) {
+    testing::TempHome home;
+    auto fake = testing::make_fake_app(
+        [](shell::Builder& b) { b.manage(testing::launch_agent_facility("Ombrel Wallpaper", "/bin/sh")); },
+        context_with_icon());
+    ASSERT_TRUE(create_tray_icon(*fake.app, RefreshMode::none).ok());
+    EXPECT_EQ(fake.backend->trays.at(0).menu[3].label, kAutostart);
+}
+
+TEST(CreateTrayIcon, ReturnsTheShellError) {
+    auto fake = testing::make_fake_app([](shell::Builder&) {}, context_with_icon());
+    fake.backend->fail_create_tray = "no status bar";
+    auto tray = create_tray_icon(*fake.app, RefreshMode::none);
+    ASSERT_FALSE(tray.ok());
+    EXPECT_EQ(tray.error(), "no status bar");
+}
+
+TEST(RebuildTrayMenu, ReplacesTheWholeMenuOfTheSameIcon) {
+    auto fake = testing::make_fake_app([](shell::Builder&) {}, context_with_icon());
+    auto tray = create_tray_icon(*fake.app, RefreshMode::none);
+    ASSERT_TRUE(tray.ok());
+
+    ASSERT_TRUE(rebuild_tray_menu(*fake.app, tray.value(), RefreshMode::china, true).ok());
+    ASSERT_EQ(fake.backend->menu_updates.size(), 1u);
+    EXPECT_EQ(fake.backend->menu_updates[0].first, tray.value().id());
+    EXPECT_EQ(fake.backend->menu_updates[0].second.size(), 6u);
+    EXPECT_EQ(fake.backend->menu_updates[0].second[0].label, kChina + kMark);
+    EXPECT_EQ(fake.backend->trays.size(), 1u);  // no second icon
+
+    fake.backend->fail_set_menu = "menu rejected";
+    const auto failed = rebuild_tray_menu(*fake.app, tray.value(), RefreshMode::global, false);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "menu rejected");
+}
+
+}  // namespace
+}  // namespace ombrel
