@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "menu/app_state.h"
-#include "base/log.h"
+#include "app/edition.h"
 #include "app/manifest.h"
 #include "app/service_url.h"
 #include "app/setup.h"
 #include "app/shell_choice.h"
-#include "app/edition.h"
+#include "base/log.h"
 #include "desktop/desktop_setter.h"
+#include "menu/app_state.h"
 #include "menu/command_services.h"
 #include "menu/launch_at_login_plugin.h"
 #include "platform/stack_thread.h"

@@ -8,8 +8,7 @@ namespace {
 constexpr const char* kNoLoginItem = "no way to start programs at login found";
 }  // namespace
 
-LaunchAtLogin::LaunchAtLogin(LoginItemTable methods, LoginEntry entry)
-    : methods_(methods), entry_(std::move(entry)) {}
+LaunchAtLogin::LaunchAtLogin(LoginItemTable methods, LoginEntry entry) : methods_(methods), entry_(std::move(entry)) {}
 
 Result<bool> LaunchAtLogin::is_enabled() const {
     return first_applicable<Result<bool>>(methods_, kNoLoginItem,

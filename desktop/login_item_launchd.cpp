@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "base/format.h"
+#include "base/utf8.h"
 #include "platform/error_text.h"
 #include "platform/file_io.h"
 #include "platform/user_home.h"
-#include "base/utf8.h"
 
 namespace ombrel::desktop {
 
@@ -105,7 +105,8 @@ Result<bool> agent_is_enabled(const LoginEntry& entry) {
 Status enable_agent(const LoginEntry& entry) {
     const std::string& program = entry.program_path;
     if (!exists(program)) return make_error(format_message("app path doesn't exist: {}", program));
-    if (program.empty() || program[0] != '/') return make_error(format_message("app path is not absolute: {}", program));
+    if (program.empty() || program[0] != '/')
+        return make_error(format_message("app path is not absolute: {}", program));
 
     auto home = platform::user_home_directory();
     if (!home) return make_error(home.error());

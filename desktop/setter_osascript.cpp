@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "base/log.h"
-#include "platform/child_process.h"
 #include "base/lossy_utf8.h"
+#include "platform/child_process.h"
 
 namespace ombrel::desktop {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/fuzz_check.h"
 #include "desktop/setter_osascript.h"
+#include "fuzz/fuzz_check.h"
 
 using namespace ombrel;
 using ombrel::desktop::applescript_for_path;

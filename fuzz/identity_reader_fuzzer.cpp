@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_unicode.h"
-#include "base/utf8.h"
 
 using namespace ombrel;
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/login_item_launchd.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_unicode.h"
-#include "desktop/login_item_launchd.h"
 
 using namespace ombrel;
 using ombrel::desktop::launch_agent_plist;

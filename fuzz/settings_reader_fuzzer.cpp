@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/utf8.h"
 #include "fuzz/fuzz_check.h"
 #include "state/settings_file.h"
-#include "base/utf8.h"
 
 using namespace ombrel;
 using nlohmann::json;

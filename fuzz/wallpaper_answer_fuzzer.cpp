@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fuzz/fuzz_check.h"
 #include "base/utf8.h"
+#include "fuzz/fuzz_check.h"
 #include "wallpaper/wallpaper_info.h"
 
 using namespace ombrel;

@@ -4,12 +4,12 @@
 #include <system_error>
 
 #include "base/log.h"
-#include "state/settings_file.h"
 #include "desktop/login_item.h"
 #include "desktop/url_opener.h"
 #include "menu/command_services.h"
 #include "menu/menu_id_text.h"
 #include "menu/tray_menu.h"
+#include "state/settings_file.h"
 #include "wallpaper/refresh_worker.h"
 #include "wallpaper/wallpaper_update.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "menu/app_state.h"
 #include "base/result.h"
+#include "menu/app_state.h"
 #include "shell/shell.h"
 
 namespace ombrel {

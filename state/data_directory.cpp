@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "base/log.h"
-#include "platform/file_io.h"
 #include "base/quote.h"
 #include "base/utf8.h"
+#include "platform/file_io.h"
 
 namespace ombrel {
 

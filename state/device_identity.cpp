@@ -1,10 +1,10 @@
 #include "state/device_identity.h"
 
 #include "base/log.h"
+#include "base/utf8.h"
 #include "platform/entropy.h"
 #include "platform/file_io.h"
 #include "state/data_directory.h"
-#include "base/utf8.h"
 
 namespace ombrel {
 

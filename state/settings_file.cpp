@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/log.h"
+#include "base/utf8.h"
 #include "platform/file_io.h"
 #include "state/data_directory.h"
-#include "base/utf8.h"
 
 namespace ombrel {
 

@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "base/format.h"
+#include "base/quote.h"
 #include "platform/http_client.h"
 #include "state/data_directory.h"
 #include "state/device_identity.h"
 #include "state/settings_file.h"
-#include "base/quote.h"
 #include "wallpaper/picture_file.h"
 
 namespace ombrel {

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <filesystem>
 
-#include "state/settings_file.h"
-#include "tests/support/test_env.h"
-#include "tests/menu/fake_backend.h"
 #include "menu/command_services.h"
 #include "menu/menu_id_text.h"
 #include "menu/tray_menu.h"
+#include "state/settings_file.h"
+#include "tests/menu/fake_backend.h"
+#include "tests/support/test_env.h"
 
 namespace ombrel {
 namespace {

@@ -5,8 +5,8 @@
 #include <array>
 #include <filesystem>
 
-#include "tests/support/test_env.h"
 #include "tests/menu/fake_backend.h"
+#include "tests/support/test_env.h"
 
 namespace ombrel {
 namespace {
