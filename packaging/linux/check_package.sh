@@ -18,7 +18,9 @@ only_one() {
     pattern=$1
     # shellcheck disable=SC2086
     set -- $pattern
-    [ $# -eq 1 ] && [ -e "$1" ] || fail "expected one file matching $pattern, found: $*"
+    if [ $# -ne 1 ] || [ ! -e "$1" ]; then
+        fail "expected one file matching $pattern, found: $*"
+    fi
     echo "$1"
 }
 
