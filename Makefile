@@ -3,17 +3,22 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test package clean
 
 all: build
 
 ifeq ($(shell uname -s),Darwin)
 DEP_GROUPS ?= build
 CLIENT ?= $(BUILD_DIR)/Ombrel Wallpaper.app/Contents/MacOS/ombrel-wallpaper-client
+PACKAGE_DEP_GROUPS ?= build
+# The disk image carries one binary for arm64 and x86_64 (docs/macos.md).
+PACKAGE_CMAKE_FLAGS ?= -DOMBREL_UNIVERSAL=ON
 else
 # The GNUstep group lets the tests compile and run the Cocoa backend on Linux.
 DEP_GROUPS ?= build gnustep
 CLIENT ?= $(BUILD_DIR)/ombrel-wallpaper-client
+PACKAGE_DEP_GROUPS ?= build package
+PACKAGE_CMAKE_FLAGS ?=
 endif
 
 deps:
@@ -31,6 +36,19 @@ run: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# A Release build of the program alone in a folder of its own, then CPack: the .deb on Linux
+# (packaging/linux/), the disk image on macOS (packaging/macos/). cpack installs what is built and
+# builds nothing more (CMAKE_SKIP_INSTALL_ALL_DEPENDENCY).
+PACKAGE_BUILD_DIR ?= build-package
+
+package:
+	@./tools/install-deps.sh $(PACKAGE_DEP_GROUPS)
+	cmake -S . -B $(PACKAGE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DOMBREL_BUILD_TESTS=OFF \
+		-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON $(PACKAGE_CMAKE_FLAGS) $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS) --target ombrel-wallpaper-client
+	rm -f $(PACKAGE_BUILD_DIR)/*.deb $(PACKAGE_BUILD_DIR)/*.dmg
+	cd $(PACKAGE_BUILD_DIR) && cpack
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -7,6 +7,8 @@
 #   make check-tidy       clang-tidy (.clang-tidy) over the product sources
 #   make check-asan       the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make check-tsan       the tests that run threads under ThreadSanitizer
+#   make check-package    `make package`, then on Linux: the install into a staging folder, desktop-file-validate,
+#                         appstreamcli validate --no-net, and lintian on the .deb without errors
 # Sanitizer reports go to <build>/sanitizer-reports (the test client passes the settings on to the app it
 # starts), and the gate fails when that folder holds anything, whatever exit status a test accepted.
 empty :=
@@ -44,9 +46,9 @@ TSAN_TESTS = ^($(subst $(space),|,$(strip $(TSAN_SUITES))))\.
 # the ASan gate and `make test` run it.
 TSAN_EXCLUDED := HostileServiceTest\.AHugePictureIsRefusedAtTheLimitWithoutHoldingMoreThanTheLimit
 
-.PHONY: check check-layers check-warnings check-format format check-tidy check-asan check-tsan
+.PHONY: check check-layers check-warnings check-format format check-tidy check-asan check-tsan check-package
 
-check: check-layers check-warnings check-format check-tidy check-asan check-tsan fuzz-check
+check: check-layers check-warnings check-format check-tidy check-asan check-tsan check-package fuzz-check
 
 check-layers:
 	python3 tools/check_layers.py
@@ -104,3 +106,10 @@ check-tsan: deps
 	$(call sanitizer_build,$(TSAN_BUILD_DIR),$(TSAN_FLAGS),$(TSAN_SERVICE_PORT))
 	$(call sanitizer_run,$(TSAN_BUILD_DIR),TSAN_OPTIONS=log_path=$(TSAN_REPORTS)/tsan:second_deadlock_stack=1,\
 		-R '$(TSAN_TESTS)' -E '$(TSAN_EXCLUDED)')
+
+# The validators are Debian's; on macOS building the disk image is the check.
+check-package: package
+ifneq ($(shell uname -s),Darwin)
+	@./tools/install-deps.sh package-check
+	./packaging/linux/check_package.sh $(PACKAGE_BUILD_DIR)
+endif

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what the build needs and is missing. On Debian it uses apt-get (as
 # root, or through sudo); on macOS it names the Homebrew packages to install.
-# Usage: tools/install-deps.sh [group...]   groups: build (default), gnustep, fuzz, lint
+# Usage: tools/install-deps.sh [group...]
+#   groups: build (default), gnustep, fuzz, lint, package (the .deb), package-check (its validators)
 set -eu
 
 groups=${*:-build}
@@ -14,6 +15,9 @@ debian_packages() {
             gnustep) echo gobjc++ libgnustep-gui-dev gnustep-back0.29 gnustep-make xvfb xauth ;;
             fuzz) echo clang libclang-rt-14-dev ;;
             lint) echo clang-format clang-tidy ;;
+            # dpkg-shlibdeps, and `file`, with which CPack finds the programs to ask it about.
+            package) echo dpkg-dev file ;;
+            package-check) echo desktop-file-utils appstream lintian ;;
             *) echo "unknown dependency group: $group" >&2; exit 2 ;;
         esac
     done
