@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/utf8.h"
 #include "platform/error_text.h"
 #include "wallpaper/file_name_rule.h"
 
@@ -61,7 +62,8 @@ void limit_picture_cache(const std::string& dir, const std::string& keep_name, s
     std::uintmax_t total = 0;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
-        if (!check_file_name(name)) continue;
+        // The service's names are UTF-8 text the rule accepts; nothing else was stored by the program.
+        if (!is_valid_utf8(name) || !check_file_name(name)) continue;
         struct stat info {};
         if (::fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
         const auto bytes = static_cast<std::uintmax_t>(info.st_size);

@@ -69,7 +69,7 @@ TEST_F(PictureCacheLimitTest, ThePictureJustSetStaysEvenWhenItIsTheOldestOrAlone
 TEST_F(PictureCacheLimitTest, WhatIsNotAPictureIsNeitherCountedNorRemoved) {
     const std::vector<std::string> not_pictures = {
         "config.json",          "device_uuid.txt", ".config.json.tmp-1-0", ".device_uuid.txt.tmp-1-0",
-        ".ombrel-download-1-0", "line\nbreak.jpg", "del\x7f.jpg"};
+        ".ombrel-download-1-0", "line\nbreak.jpg", "del\x7f.jpg",          "latin1-\xe9.jpg"};
     for (const auto& name : not_pictures) add(name, 1000, 500);
     fs::create_directory(dir_.path() / "folder.jpg");
     fs::create_symlink("config.json", dir_.path() / "link.jpg");
