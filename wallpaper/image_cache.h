@@ -4,18 +4,13 @@
 #include <string>
 
 #include "base/result.h"
+#include "wallpaper/file_name_rule.h"
 #include "wallpaper/pipeline_config.h"
 
 namespace ombrel {
 
 // Largest picture accepted.
 inline constexpr std::size_t kMaxPictureBytes = std::size_t{256} * 1024 * 1024;
-
-// Refuses a file name that is not one plain path component: empty, "." or "..",
-// or holding "/" or NUL; and one that names the program's own files (the
-// settings and identity files, compared as a case-insensitive file system
-// would, and partial downloads). The error names the refused name.
-Status check_file_name(const std::string& file_name);
 
 // Full path of the picture in the data directory (created when missing).
 Result<std::string> wallpaper_path(const std::string& file_name);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "base/result.h"
+#include "wallpaper/picture_cache_limit.h"
 
 namespace ombrel {
 
@@ -16,6 +18,8 @@ struct PipelineConfig {
     std::string service_base_url;  // origin without a trailing slash
     std::string ca_file;           // extra trusted CA bundle (tests); empty: the platform's trust store
     DesktopPictureSetter set_wallpaper;
+    // Most bytes the pictures in the data directory may take together; older ones go beyond it.
+    std::uintmax_t picture_cache_limit_bytes = kPictureCacheLimitBytes;
 };
 
 }  // namespace ombrel

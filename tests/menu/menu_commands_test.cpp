@@ -135,13 +135,24 @@ TEST_F(MenuCommandsTest, FailedRebuildStopsBeforeTheUpdateButKeepsTheNewMode) {
     EXPECT_EQ(testing::read_file(home_.data_dir() / "config.json"), config_file_text(RefreshMode::china));
 }
 
-TEST_F(MenuCommandsTest, FailedUpdateIsLoggedAndLeavesTheFeedSelectedWithoutWorker) {
+TEST_F(MenuCommandsTest, FailedUpdateIsLoggedAndLeavesTheFeedSelectedWithItsWorker) {
+    shared_->state.refresh_mode = RefreshMode::china;
+    shared_->state.worker = idle_worker(RefreshMode::china);
+    const auto old_flag = shared_->state.worker->running;
+
     const auto log = handle("daily_global");
     EXPECT_NE(log.find("ERROR - Failed to handle Global refresh mode: "), std::string::npos) << log;
     EXPECT_EQ(shared_->state.refresh_mode, RefreshMode::global);
-    EXPECT_FALSE(shared_->state.worker.has_value());
     ASSERT_EQ(fake_.backend->menu_updates.size(), 1u);
     EXPECT_EQ(last_menu()[1].label, "每日壁纸刷新(国际)" + kMark);
+
+    // The refresh goes on: a new worker for the chosen feed retries at its next cycle.
+    ASSERT_TRUE(shared_->state.worker.has_value());
+    EXPECT_TRUE(shared_->state.worker->running->load());
+    EXPECT_TRUE(shared_->state.worker->handle.joinable());
+    EXPECT_NE(shared_->state.worker->running, old_flag);
+    EXPECT_FALSE(old_flag->load());
+    shared_->state.worker->stop();
 }
 
 TEST_F(MenuCommandsTest, QuitAsksTheShellToExitWithZero) {

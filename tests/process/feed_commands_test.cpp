@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +130,56 @@ TEST_F(FeedSwitchTest, SwitchingFeedsAsksTheOtherPathAndMovesTheMark) {
     // Restore, then one set per switch.
     EXPECT_EQ(osascript_calls().size(), 3u);
     EXPECT_TRUE(lines_starting_with(client, {"ERROR"}).empty()) << client.stderr_text();
+
+    quit_with_status_zero(client);
+}
+
+using LeftoverSweepTest = ClientFixture;
+
+// The id of a process that has ended and been reaped.
+pid_t ended_process() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(LeftoverSweepTest, TheFirstUpdateRemovesTemporaryFilesOfKilledWritersOnly) {
+    start_service();
+    std::filesystem::create_directories(data_dir());
+    const std::string dead = std::to_string(ended_process());
+    const std::string alive = std::to_string(::getpid());
+    const std::set<std::string> leftovers = {".ombrel-download-" + dead + "-0", ".config.json.tmp-" + dead + "-1",
+                                             ".device_uuid.txt.tmp-" + dead + "-2"};
+    const std::set<std::string> in_use = {".ombrel-download-" + alive + "-0", ".config.json.tmp-" + alive + "-1"};
+    for (const auto& name : leftovers) write_file(data_dir() / name, "partial");
+    for (const auto& name : in_use) write_file(data_dir() / name, "being written");
+    auto dot_names = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(data_dir()))
+            if (starts_with(entry.path().filename().string(), ".")) names.insert(entry.path().filename().string());
+        return names;
+    };
+    std::set<std::string> all = leftovers;
+    all.insert(in_use.begin(), in_use.end());
+
+    ClientProcess client(options());
+    ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+    wait_until_handled(client);
+    EXPECT_EQ(dot_names(), all) << "nothing is swept before the first update";
+
+    ASSERT_TRUE(client.send_line(kGlobal.id));
+    wait_until_handled(client);
+    EXPECT_EQ(dot_names(), in_use);
+    EXPECT_TRUE(lines_starting_with(client, {"ERROR"}).empty()) << client.stderr_text();
+
+    // Only the first update sweeps.
+    const std::string later = ".ombrel-download-" + dead + "-9";
+    write_file(data_dir() / later, "partial");
+    ASSERT_TRUE(client.send_line(kChina.id));
+    wait_until_handled(client);
+    EXPECT_TRUE(std::filesystem::exists(data_dir() / later));
 
     quit_with_status_zero(client);
 }

@@ -42,6 +42,24 @@ TEST(WallpaperPathTest, AcceptsOnlyOnePlainPathComponent) {
         ASSERT_FALSE(path.ok()) << c.shown;
         EXPECT_EQ(path.error(), "refused wallpaper file name " + c.shown + ": it must be one plain path component");
     }
+
+    // Control characters would reach the log as they are: a line break forges a
+    // log line, an escape drives the terminal.
+    for (const auto& c : {Refused{"a\nERROR - forged.jpg", "\"a\\nERROR - forged.jpg\""},
+                          Refused{"\x1b[31mred.jpg", "\"\\x1b[31mred.jpg\""}, Refused{"cr\r.jpg", "\"cr\\r.jpg\""},
+                          Refused{"tab\t.jpg", "\"tab\\t.jpg\""}, Refused{"\x01.jpg", "\"\\x01.jpg\""},
+                          Refused{"\x1f", "\"\\x1f\""}, Refused{"del\x7f.jpg", "\"del\\x7f.jpg\""}}) {
+        auto path = wallpaper_path(c.name);
+        ASSERT_FALSE(path.ok()) << c.shown;
+        EXPECT_EQ(path.error(), "refused wallpaper file name " + c.shown + ": it holds a control character");
+    }
+    // The program's temporary files, which the start-up sweep may remove.
+    for (const std::string name : {".config.json.tmp-1-0", ".device_uuid.txt.tmp-1-0", ".CONFIG.JSON.tmp-x"}) {
+        auto path = wallpaper_path(name);
+        ASSERT_FALSE(path.ok()) << name;
+        EXPECT_EQ(path.error(),
+                  "refused wallpaper file name \"" + name + "\": it names one of the program's own files");
+    }
 }
 
 TEST(WallpaperPathTest, ReportsTheDataDirectoryErrorFirst) {

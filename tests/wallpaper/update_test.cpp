@@ -81,6 +81,9 @@ TEST_F(UpdateTest, AFirstRunDownloadsStoresAndSetsThePicture) {
 }
 
 TEST_F(UpdateTest, AnUnforcedRunSkipsAnyEntryAlreadyUnderTheName) {
+    // Set once, so the unforced runs below find the picture last set.
+    serve_picture("today.jpg", "set earlier");
+    ASSERT_TRUE(update_wallpaper(config_, true, RefreshMode::china).ok());
     testing::write_file(picture_path(), "cached");
     fs::create_directories(home_.data_dir() / "folder.jpg");
     for (const std::string name : {"today.jpg", "folder.jpg"}) {
@@ -91,9 +94,24 @@ TEST_F(UpdateTest, AnUnforcedRunSkipsAnyEntryAlreadyUnderTheName) {
         EXPECT_EQ(log.text(), "INFO - Wallpaper " + name + " already exists, skipping download\n");
     }
     EXPECT_EQ(testing::read_file(picture_path()), "cached");
-    EXPECT_EQ(service_->requests_for("/zh-cn/today").size(), 2u);
+    EXPECT_EQ(service_->requests_for("/zh-cn/today").size(), 3u);
+    EXPECT_EQ(service_->requests_for("/pic").size(), 1u);
+    EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path()) + "\n");
+}
+
+TEST_F(UpdateTest, AnUnforcedRunSetsAPresentPictureThatThisProcessHasNotSet) {
+    // Stored by an earlier run of the program, never set since this one started.
+    testing::write_file(picture_path("earlier.jpg"), "stored earlier");
+    serve_picture("earlier.jpg", "never fetched");
+    testing::CapturedStderr log;
+    auto done = update_wallpaper(config_, false, RefreshMode::global);
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_EQ(log.text(),
+              "INFO - Wallpaper earlier.jpg already exists, skipping download\n"
+              "INFO - Wallpaper set successfully on macOS\n");
+    EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path("earlier.jpg")) + "\n");
+    EXPECT_EQ(testing::read_file(picture_path("earlier.jpg")), "stored earlier");
     EXPECT_TRUE(service_->requests_for("/pic").empty());
-    EXPECT_EQ(setter_calls(), "");
 }
 
 TEST_F(UpdateTest, AForcedRunRewritesAPresentPictureAndSetsIt) {
@@ -148,18 +166,79 @@ TEST_F(UpdateTest, AServiceFailureEndsTheUpdateBeforeAnyDownload) {
     EXPECT_TRUE(service_->requests_for("/pic").empty());
 }
 
-TEST_F(UpdateTest, ASetterFailureLeavesTheFileForTheNextRunToSkip) {
+TEST_F(UpdateTest, ASetterFailureIsRetriedByLaterRunsWithoutADownload) {
     fake_setter(1);
     auto failed = update_wallpaper(config_, true, RefreshMode::global);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error(), "Failed to set wallpaper on macOS: setter failed\n");
     EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
 
+    // Still refused: each cycle tries the setter again, with no download.
+    auto refused_again = update_wallpaper(config_, false, RefreshMode::global);
+    ASSERT_FALSE(refused_again.ok());
+    EXPECT_EQ(refused_again.error(), "Failed to set wallpaper on macOS: setter failed\n");
+
+    fake_setter(0);
+    {
+        testing::CapturedStderr log;
+        auto later = update_wallpaper(config_, false, RefreshMode::global);
+        ASSERT_TRUE(later.ok()) << later.error();
+        EXPECT_EQ(log.text(),
+                  "INFO - Wallpaper today.jpg already exists, skipping download\n"
+                  "INFO - Wallpaper set successfully on macOS\n");
+    }
+    // Set now: later cycles leave the desktop alone, even if the user changed it by hand.
     testing::CapturedStderr log;
-    auto later = update_wallpaper(config_, false, RefreshMode::global);
-    ASSERT_TRUE(later.ok()) << later.error();
+    auto next = update_wallpaper(config_, false, RefreshMode::global);
+    ASSERT_TRUE(next.ok()) << next.error();
     EXPECT_EQ(log.text(), "INFO - Wallpaper today.jpg already exists, skipping download\n");
+
+    const std::string one_call = "-e\n" + setter_script(picture_path()) + "\n";
+    EXPECT_EQ(setter_calls(), one_call + one_call + one_call);
     EXPECT_EQ(service_->requests_for("/pic").size(), 1u);
+}
+
+TEST_F(UpdateTest, AFailedSetterMakesTheNextRunSetEvenThePictureSetBefore) {
+    ASSERT_TRUE(update_wallpaper(config_, true, RefreshMode::global).ok());
+    fake_setter(1);
+    ASSERT_FALSE(update_wallpaper(config_, true, RefreshMode::global).ok());
+    fake_setter(0);
+    testing::CapturedStderr log;
+    ASSERT_TRUE(update_wallpaper(config_, false, RefreshMode::global).ok());
+    EXPECT_EQ(log.text(),
+              "INFO - Wallpaper today.jpg already exists, skipping download\n"
+              "INFO - Wallpaper set successfully on macOS\n");
+}
+
+TEST_F(UpdateTest, ASuccessfulSetRemovesTheOldestPicturesBeyondTheCacheLimit) {
+    config_.picture_cache_limit_bytes = 100;
+    const auto now = fs::file_time_type::clock::now();
+    testing::write_file(picture_path("oldest.jpg"), std::string(40, 'o'));
+    fs::last_write_time(picture_path("oldest.jpg"), now - std::chrono::hours(48));
+    testing::write_file(picture_path("older.jpg"), std::string(40, 'p'));
+    fs::last_write_time(picture_path("older.jpg"), now - std::chrono::hours(24));
+    // Not a picture: neither counted nor removed, however old.
+    testing::write_file(picture_path("config.json"), std::string(500, ' '));
+    fs::last_write_time(picture_path("config.json"), now - std::chrono::hours(72));
+
+    // A failed set trims nothing.
+    serve_picture("new.jpg", std::string(40, 'n'));
+    fake_setter(1);
+    ASSERT_FALSE(update_wallpaper(config_, true, RefreshMode::global).ok());
+    EXPECT_TRUE(fs::exists(picture_path("oldest.jpg")));
+
+    fake_setter(0);
+    testing::CapturedStderr log;
+    auto done = update_wallpaper(config_, true, RefreshMode::global);
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_EQ(log.text(),
+              "INFO - Downloaded wallpaper: new.jpg\n"
+              "INFO - Wallpaper set successfully on macOS\n"
+              "INFO - Removed old wallpaper oldest.jpg\n");
+    EXPECT_FALSE(fs::exists(picture_path("oldest.jpg")));
+    EXPECT_TRUE(fs::exists(picture_path("older.jpg")));
+    EXPECT_TRUE(fs::exists(picture_path("new.jpg")));
+    EXPECT_TRUE(fs::exists(picture_path("config.json")));
 }
 
 TEST_F(UpdateTest, ARemovedDataDirectoryIsRecreatedAndThePictureFetchedAgain) {
