@@ -53,8 +53,11 @@ protected:
     testing::TempHome home_;
     std::shared_ptr<SharedAppState> shared_ = std::make_shared<SharedAppState>();
     // A service address that cannot be reached, so every update fails at once.
-    std::shared_ptr<CommandServices> services_ =
-        std::make_shared<CommandServices>(CommandServices{{"https://service.invalid", "", {}}, {}});
+    std::shared_ptr<CommandServices> services_ = [] {
+        auto services = std::make_shared<CommandServices>();
+        services->pipeline.service_base_url = "https://service.invalid";
+        return services;
+    }();
     testing::FakeApp fake_;
     std::optional<shell::TrayIcon> tray_;
 };

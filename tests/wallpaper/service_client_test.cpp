@@ -125,7 +125,9 @@ TEST(ServiceClientTlsTest, TalksToAnHttpsServiceThroughTheConfiguredCa) {
     TestService service(TestService::Options{0, certs.cert_file, certs.key_file});
     service.set_route("/today", {{"body", kGoodBody}});
 
-    PipelineConfig config{service.base_url(), certs.ca_file, {}};
+    PipelineConfig config;
+    config.service_base_url = service.base_url();
+    config.ca_file = certs.ca_file;
     testing::CapturedStderr log;
     auto info = fetch_wallpaper_info(config, RefreshMode::global);
     ASSERT_TRUE(info.ok()) << info.error();
