@@ -91,8 +91,8 @@ void ConsoleBackend::run(std::function<void()> on_ready, std::function<void(cons
         for (const auto& id : lines) on_menu_event(id);
         lines.clear();
     }
-    // Nothing more can arrive here; only a quit signal (or the worker's own
-    // work) goes on, and this thread sleeps without waking.
+    // Nothing more can arrive: this thread sleeps until a quit signal ends the
+    // process, while a refresh worker, if any, goes on.
     for (;;) ::pause();
 }
 

@@ -308,14 +308,14 @@ void run_smoke() {
     shell.run(on_ready, handler);
 }
 
-}  // namespace
-
 // Reports, on standard output, when static destructors run at the end.
 struct DestructorWitness {
     ~DestructorWitness() { std::printf(" and static destructors ran"); }
 };
 
 void report_exit_handlers() { std::printf(" and exit handlers ran"); }
+
+}  // namespace
 
 int main() {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
