@@ -102,11 +102,26 @@ Result<bool> agent_is_enabled(const LoginEntry& entry) {
     return exists(path.value());
 }
 
+// macOS runs an app that was opened from a disk image or a download folder,
+// without being moved, from a random read-only copy under a folder named
+// "AppTranslocation"; that path is gone at the next login.
+bool is_translocated(std::string_view program) {
+    constexpr std::string_view kFolder = "AppTranslocation";
+    for (std::size_t at = program.find(kFolder); at != std::string_view::npos; at = program.find(kFolder, at + 1)) {
+        const bool starts_component = at == 0 || program[at - 1] == '/';
+        const std::size_t after = at + kFolder.size();
+        const bool ends_component = after == program.size() || program[after] == '/';
+        if (starts_component && ends_component) return true;
+    }
+    return false;
+}
+
 Status enable_agent(const LoginEntry& entry) {
     const std::string& program = entry.program_path;
     if (!exists(program)) return make_error(format_message("app path doesn't exist: {}", program));
     if (program.empty() || program[0] != '/')
         return make_error(format_message("app path is not absolute: {}", program));
+    if (is_translocated(program)) return make_error(kTranslocatedAppError);
 
     auto home = platform::user_home_directory();
     if (!home) return make_error(home.error());
@@ -120,7 +135,9 @@ Status enable_agent(const LoginEntry& entry) {
     const std::string folder = home.value() + "/Library/LaunchAgents";
     if (!exists(folder) && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return platform::os_error(errno);
 
-    return platform::write_whole_file(folder + "/" + entry.name + ".plist", content.value());
+    // Replaced as a whole: an interrupted write must not leave launchd a
+    // truncated agent, nor the menu a file that counts as enabled.
+    return platform::replace_file_atomically(folder + "/" + entry.name + ".plist", content.value());
 }
 
 Status disable_agent(const LoginEntry& entry) {

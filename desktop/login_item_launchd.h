@@ -10,8 +10,16 @@ namespace ombrel::desktop {
 
 // Launch at login through a per-user launch agent: a property list in
 // ~/Library/LaunchAgents. The file's existence is the whole setting; enabling
-// writes (or rewrites) it, creating the LaunchAgents folder but not its parents.
+// replaces it atomically (or creates it), creating the LaunchAgents folder but
+// not its parents. Enabling is refused while the program runs from a
+// translocated copy (a path component "AppTranslocation"), whose path would
+// not exist at the next login.
 LoginItemMethod launchd_login_item();
+
+// The error of enabling launch at login from a translocated copy.
+inline constexpr const char* kTranslocatedAppError =
+    "cannot enable launch at login while the app runs from a translocated location; "
+    "move it to the Applications folder first";
 
 // $HOME (or the user database's home)/Library/LaunchAgents/<entry name>.plist
 Result<std::string> launch_agent_file_path(const LoginEntry& entry);

@@ -15,6 +15,20 @@
 #include "base/format.h"
 #include "platform/error_text.h"
 
+// glibc 2.34 brought a spawn action that closes every descriptor from a given
+// one up; Apple has POSIX_SPAWN_CLOEXEC_DEFAULT instead. Elsewhere the parent
+// marks its descriptors close-on-exec before each spawn (a fallback: one that
+// another thread opens meanwhile may still slip through).
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+#define OMBREL_SPAWN_CLOSEFROM 1
+#elif !defined(__APPLE__)
+#define OMBREL_MARK_DESCRIPTORS_CLOEXEC 1
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#endif
+
 extern char** environ;
 
 namespace ombrel::platform {
@@ -111,6 +125,45 @@ int set_child_signals(posix_spawnattr_t* attr) {
     return ::posix_spawnattr_setflags(attr, flags);
 }
 
+// The child keeps only its standard descriptors: whatever the program holds
+// without close-on-exec (libcurl's sockets, for one) must not live on in a
+// child, or a browser opened meanwhile would keep a download's connection.
+// Runs after the standard streams are routed, so the capture pipes are already
+// in place as 1 and 2.
+int close_other_descriptors(posix_spawn_file_actions_t* actions) {
+#if defined(OMBREL_SPAWN_CLOSEFROM)
+    return ::posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+#elif defined(OMBREL_MARK_DESCRIPTORS_CLOEXEC)
+    (void)actions;
+    const auto mark = [](int fd) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    };
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (dir == nullptr) dir = ::opendir("/dev/fd");
+    if (dir != nullptr) {
+        const int listing = ::dirfd(dir);
+        while (const dirent* entry = ::readdir(dir)) {
+            char* end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end == entry->d_name || *end != '\0' || fd <= STDERR_FILENO || fd == listing) continue;
+            mark(static_cast<int>(fd));
+        }
+        ::closedir(dir);
+        return 0;
+    }
+    rlimit limit{};
+    const rlim_t highest = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                               ? std::min<rlim_t>(limit.rlim_cur, 65536)
+                               : 65536;
+    for (rlim_t fd = STDERR_FILENO + 1; fd < highest; ++fd) mark(static_cast<int>(fd));
+    return 0;
+#else
+    (void)actions;  // POSIX_SPAWN_CLOEXEC_DEFAULT, set with the signal attributes
+    return 0;
+#endif
+}
+
 int route_stream(posix_spawn_file_actions_t* actions, int target_fd, ChildStream mode, Pipe& pipe) {
     if (mode == ChildStream::null_device)
         return ::posix_spawn_file_actions_addopen(actions, target_fd, "/dev/null", O_WRONLY, 0);
@@ -125,13 +178,17 @@ struct Capture {
 
 enum class ReadState { open, closed };
 
-// Reads what is available now; the fd is non-blocking.
+// Reads what is available now; the fd is non-blocking. Only the last
+// kCapturedBytesKept bytes stay: the rest is read (so the child never stalls on
+// a full pipe) and dropped.
 ReadState drain(Capture& capture) {
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(capture.fd->get(), buffer, sizeof buffer);
         if (n > 0) {
-            capture.sink->append(buffer, static_cast<size_t>(n));
+            std::string& sink = *capture.sink;
+            sink.append(buffer, static_cast<size_t>(n));
+            if (sink.size() > kCapturedBytesKept) sink.erase(0, sink.size() - kCapturedBytesKept);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -293,6 +350,7 @@ Result<ProcessOutcome> run_process(const ProcessOptions& options) {
         return platform::os_error(rc);
     if (int rc = route_stream(setup.actions(), STDERR_FILENO, options.stderr_to, err_pipe))
         return platform::os_error(rc);
+    if (int rc = close_other_descriptors(setup.actions())) return platform::os_error(rc);
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(options.program.c_str()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct ProcessOptions {
     std::optional<std::chrono::milliseconds> time_limit;
 };
 
+// How much of each captured stream is kept: its last 64 KiB.
+inline constexpr std::size_t kCapturedBytesKept = std::size_t{64} * 1024;
+
 // How a child ended, and what it wrote to the captured streams.
 struct ProcessOutcome {
     enum class End { exited, signaled, timed_out };
@@ -31,6 +35,7 @@ struct ProcessOutcome {
     // Exit status for `exited`, signal number for `signaled`, 0 for `timed_out`.
     int code = 0;
     bool core_dumped = false;
+    // The last kCapturedBytesKept bytes of each captured stream (all of it when shorter).
     std::string stdout_bytes;
     std::string stderr_bytes;
 
@@ -40,9 +45,11 @@ struct ProcessOutcome {
 
 // Runs the program to its end with standard input from the null device.
 // The child starts with an empty signal mask and default SIGPIPE/SIGINT/SIGTERM
-// handling. Both captured streams are read concurrently, so a child filling one
-// pipe cannot stall on the other. Failing to start or to wait gives the
-// operating system's text, e.g. "No such file or directory".
+// handling, and with no descriptors but 0, 1 and 2. Both captured streams are
+// read concurrently, so a child filling one pipe cannot stall on the other;
+// each keeps only its last 64 KiB, so a child that prints without end costs no
+// more memory than one that prints a little. Failing to start or to wait gives
+// the operating system's text, e.g. "No such file or directory".
 Result<ProcessOutcome> run_process(const ProcessOptions& options);
 
 // "exit status: 3", "signal: 9 (SIGKILL)", "signal: 11 (SIGSEGV) (core dumped)"

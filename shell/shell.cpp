@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "shell/quit_signals.h"
 
 namespace ombrel::shell {
 
@@ -23,6 +24,9 @@ void App::set_activation_policy_accessory() { backend_->set_accessory_activation
 void App::on_menu_event(MenuEventHandler handler) { menu_handler_ = std::move(handler); }
 
 void App::run() {
+    // From here on the main thread may be held by the set-up step or a command
+    // for as long as a service takes; a quit signal must not wait for it.
+    install_quit_signals();
     backend_->run([this] { ready(); }, [this](const std::string& id) { deliver(id); });
     std::abort();  // a backend's loop never returns
 }

@@ -82,7 +82,9 @@ public:
     void on_menu_event(MenuEventHandler handler);
 
     // Creates the manifest's windows, runs the set-up step, then the event
-    // loop. A failed window or set-up step is fatal. Never returns.
+    // loop. A failed window or set-up step is fatal. From the start of the run,
+    // SIGINT and SIGTERM end the process at once with status 0 (quit_signals.h),
+    // whatever the main thread is doing. Never returns.
     [[noreturn]] void run();
 
     // Ends the application with the status; never returns.

@@ -128,6 +128,10 @@ std::string config_file_text(RefreshMode mode) {
 std::optional<std::string> parse_refresh_mode_text(std::string_view text) {
     // A byte order mark is not JSON whitespace, though the parser would skip it.
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    // Nor is a NUL byte, which no JSON text holds; but the reader takes one
+    // where a token may start for the end of the text, and would accept a
+    // document followed by a NUL and anything at all.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     SettingsReader reader;
     try {
         const bool parsed = json::sax_parse(text, &reader, json::input_format_t::json,

@@ -49,6 +49,22 @@ private:
     const char** furthest_;
 };
 
+// "line L column C" of the last byte of [begin, end), counted as the reader
+// counts: lines from 1, columns from 1 at the first byte of a line.
+std::string position_text(const char* begin, const char* end) {
+    std::size_t line = 1;
+    std::size_t column = 0;
+    for (const char* p = begin; p < end; ++p) {
+        if (*p == '\n') {
+            ++line;
+            column = 0;
+        } else {
+            ++column;
+        }
+    }
+    return format_message("line {} column {}", line, column);
+}
+
 std::string float_text(double value) {
     char buffer[64];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -176,17 +192,7 @@ private:
                 (last >= '0' && last <= '9') || last == '.' || last == 'e' || last == 'E' || last == '+' || last == '-';
             if (!part_of_number) --end;
         }
-        std::size_t line = 1;
-        std::size_t column = 0;
-        for (const char* p = begin_; p < end; ++p) {
-            if (*p == '\n') {
-                ++line;
-                column = 0;
-            } else {
-                ++column;
-            }
-        }
-        error_ = format_message("{} at line {} column {}", text, line, column);
+        error_ = format_message("{} at {}", text, position_text(begin_, end));
         return false;
     }
 
@@ -201,6 +207,11 @@ private:
     std::optional<std::string> url_;
     std::optional<std::string> error_;
 };
+
+// The reader's complaint about a text that ended before the value did.
+bool is_end_of_input_error(std::string_view error) {
+    return error.find("unexpected end of input") != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -217,6 +228,14 @@ Result<WallpaperInfo> decode_wallpaper_info(std::string_view body) {
     } catch (const std::exception& error) {
         return make_error(decode_utf8_lossy(error.what()));
     }
+    // The reader takes a NUL byte where a token may start for the end of the
+    // text (a habit of reading C strings): it would accept a record followed by
+    // a NUL and anything at all, or call a NUL inside a value a premature end.
+    // No JSON text holds a raw NUL, so the NUL itself is the fault. (A NUL
+    // inside a string the reader reports as a control character.)
+    const bool stopped_at_nul = furthest > begin && furthest[-1] == '\0';
+    if (stopped_at_nul && (complete ? !sax.error() : sax.error() && is_end_of_input_error(*sax.error())))
+        return make_error(format_message("unexpected NUL byte at {}", position_text(begin, furthest)));
     if (!complete || sax.error()) return make_error(sax.error().value_or("invalid JSON"));
     return sax.take();
 }

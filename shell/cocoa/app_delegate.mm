@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#import "shell/cocoa/cocoa_backend.h"
+
 namespace {
 
 using ReadyAction = std::function<void()>;
@@ -37,6 +39,11 @@ using ReadyAction = std::function<void()>;
     ReadyAction ready = std::move(*action);
     *action = nullptr;
     ready();
+}
+
+- (NSApplicationTerminateReply)applicationShouldTerminate:(NSApplication*)sender {
+    (void)sender;
+    ombrel::shell::cocoa::end_process(0);
 }
 
 @end

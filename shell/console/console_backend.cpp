@@ -1,11 +1,9 @@
 #include "shell/console/console_backend.h"
 
-#include <fcntl.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <thread>
 
 #include "base/log.h"
@@ -19,37 +17,6 @@ namespace console {
 namespace {
 
 constexpr int kTrayId = 1;
-
-// Write end of the self-pipe; the signal handler may only touch async-signal-safe state.
-volatile std::sig_atomic_t g_signal_write_fd = -1;
-
-extern "C" void on_stop_signal(int) {
-    const int saved = errno;
-    const char byte = 's';
-    if (g_signal_write_fd >= 0) (void)::write(g_signal_write_fd, &byte, 1);
-    errno = saved;
-}
-
-// Returns the read end, or -1 (signals then keep their default action).
-int install_stop_signals() {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        LOG_WARN("console shell: no signal pipe: {}", platform::error_text(errno));
-        return -1;
-    }
-    for (const int fd : fds) {
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-    g_signal_write_fd = fds[1];
-    struct sigaction action {};
-    action.sa_handler = on_stop_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;  // other blocking calls on the main thread carry on
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-    return fds[0];
-}
 
 }  // namespace
 
@@ -97,24 +64,21 @@ void ConsoleBackend::print_menu(const MenuModel& menu) {
 }
 
 void ConsoleBackend::run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_menu_event) {
-    // Signals that arrive during the set-up step wait in the pipe until the loop starts.
-    const int signal_fd = install_stop_signals();
     on_ready();
 
     LineSplitter splitter;
     std::vector<std::string> lines;
-    pollfd fds[2] = {{signal_fd, POLLIN, 0}, {input_fd_, POLLIN, 0}};
+    pollfd input{input_fd_, POLLIN, 0};
     char buffer[4096];
-    for (;;) {
-        const int ready = ::poll(fds, 2, -1);
+    while (input.fd >= 0) {
+        const int ready = ::poll(&input, 1, -1);
         if (ready < 0) {
             if (errno == EINTR) continue;
             LOG_ERROR("console shell: poll failed: {}", platform::error_text(errno));
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }
-        if (fds[0].revents != 0) exit(0);
-        if (fds[1].revents == 0) continue;
+        if (input.revents == 0) continue;
 
         const ssize_t got = ::read(input_fd_, buffer, sizeof buffer);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -122,11 +86,14 @@ void ConsoleBackend::run(std::function<void()> on_ready, std::function<void(cons
             splitter.feed(std::string_view(buffer, static_cast<std::size_t>(got)), lines);
         } else {
             splitter.finish(lines);
-            fds[1].fd = -1;  // end of input: keep running, waiting for signals only
+            input.fd = -1;  // end of input: the program keeps running
         }
         for (const auto& id : lines) on_menu_event(id);
         lines.clear();
     }
+    // Nothing more can arrive: this thread sleeps until a quit signal ends the
+    // process, while a refresh worker, if any, goes on.
+    for (;;) ::pause();
 }
 
 void ConsoleBackend::exit(int code) {

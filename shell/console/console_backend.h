@@ -34,14 +34,16 @@ public:
     Status set_tray_menu(int tray_id, const MenuModel& menu) override;
     void set_accessory_activation_policy() override {}  // no Dock to leave
 
-    // Single-threaded loop: poll() on the input and on a self-pipe written by the
-    // SIGINT/SIGTERM handler, so an idle process never wakes up. A signal ends the
-    // process like exit(0); end of input leaves it running.
+    // Single-threaded loop: poll() on the input, so an idle process never wakes
+    // up; end of input leaves it running. Quit signals are handled for every
+    // backend by App::run (shell/quit_signals.h).
     [[noreturn]] void run(std::function<void()> on_ready,
                           std::function<void(const std::string& id)> on_menu_event) override;
 
     // Flushes standard output and ends the process without running static
-    // destructors, which detached worker threads may still depend on.
+    // destructors, which detached worker threads may still depend on. Menu
+    // blocks are flushed as they are printed, so a quit signal, which flushes
+    // nothing, loses none of them.
     [[noreturn]] void exit(int code) override;
 
     const std::vector<RecordedWindow>& windows() const { return windows_; }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "platform/child_process.h"
 #include "tests/support/fake_program.h"
 #include "tests/support/test_env.h"
 
@@ -110,7 +111,9 @@ TEST_F(DesktopSetter, LargeOutputOnBothStreamsDoesNotDeadlock) {
                       "wait\nexit 1");
     const Status result = set_wallpaper("/tmp/picture.jpg");
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), "Failed to set wallpaper on macOS: " + std::string(1300000, 'e'));
+    // Only the last 64 KiB of the setter's standard error are kept.
+    EXPECT_TRUE(result.error() == "Failed to set wallpaper on macOS: " + std::string(platform::kCapturedBytesKept, 'e'))
+        << result.error().size() << " bytes";
 }
 
 TEST_F(DesktopSetter, AnOsascriptThatNeverEndsIsKilledAtTheTimeLimit) {

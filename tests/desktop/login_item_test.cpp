@@ -124,6 +124,22 @@ TEST_F(LaunchAtLoginTest, EnablingAgainRewritesTheOneFileWithTheCurrentPath) {
     EXPECT_EQ(parse_plist(testing::read_file(agent_file(home_)))["ProgramArguments"], nlohmann::json::array({"/bin"}));
 }
 
+// The agent is replaced as a whole (a new file renamed over the old one), never
+// truncated and rewritten in place: a second name for the old file keeps the
+// old content, and no temporary file is left beside the agent.
+TEST_F(LaunchAtLoginTest, EnablingReplacesTheAgentFileAtomically) {
+    ASSERT_TRUE(launch_agent_for(kName, "/bin/sh").enable().ok());
+    const std::string old_content = testing::read_file(agent_file(home_));
+    const fs::path witness = home_.path() / "old agent";
+    fs::create_hard_link(agent_file(home_), witness);
+
+    ASSERT_TRUE(launch_agent_for(kName, "/bin").enable().ok());
+    EXPECT_EQ(testing::read_file(witness), old_content);
+    EXPECT_EQ(testing::read_file(agent_file(home_)), launch_agent_plist(kName, {"/bin"}).value());
+    EXPECT_EQ(fs::status(agent_file(home_)).permissions(), static_cast<fs::perms>(0644));
+    EXPECT_EQ(std::distance(fs::directory_iterator(agents(home_)), fs::directory_iterator()), 1);
+}
+
 TEST_F(LaunchAtLoginTest, MissingLibraryFolderIsNotCreated) {
     fs::remove(home_.path() / "Library");
     const auto result = launch_agent_for(kName, "/bin/sh").enable();
@@ -142,6 +158,44 @@ TEST_F(LaunchAtLoginTest, ProgramPathErrors) {
     EXPECT_EQ(relative.error(), "app path is not absolute: .");
 
     EXPECT_FALSE(fs::exists(agents(home_)));
+}
+
+// An app run from a disk image or Downloads without being moved runs from a
+// random copy under "AppTranslocation", which is gone at the next login.
+TEST_F(LaunchAtLoginTest, TranslocatedAppIsRefusedWithAHintToMoveIt) {
+    const std::string refused =
+        "cannot enable launch at login while the app runs from a translocated location; "
+        "move it to the Applications folder first";
+    struct Case {
+        std::string folder;  // under the home folder; the program is a file in it
+        std::string error;   // empty: enabling succeeds
+    };
+    const Case cases[] = {
+        {"private/var/folders/x/T/AppTranslocation/3F2A/d/Ombrel Wallpaper.app/Contents/MacOS", refused},
+        {"AppTranslocation", refused},
+        {"NotAppTranslocation/bin", ""},
+        {"AppTranslocation2/bin", ""},
+        {"Applications/AppTranslocation.app/Contents/MacOS", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path program = home_.path() / c.folder / "ombrel";
+        fs::create_directories(program.parent_path());
+        testing::write_file(program, "");
+        const auto result = launch_agent_for(kName, program.string()).enable();
+        if (c.error.empty()) {
+            EXPECT_TRUE(result.ok()) << result.error();
+        } else {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error(), c.error);
+            EXPECT_FALSE(fs::exists(agent_file(home_)));
+        }
+        fs::remove_all(agents(home_));
+    }
+
+    // The path checks come first: a translocated path that is gone is reported as gone.
+    const std::string gone = "/private/var/folders/x/T/AppTranslocation/3F2A/d/gone";
+    EXPECT_EQ(launch_agent_for(kName, gone).enable().error(), "app path doesn't exist: " + gone);
 }
 
 TEST_F(LaunchAtLoginTest, PathXmlCannotCarryFailsWithoutWritingAFile) {

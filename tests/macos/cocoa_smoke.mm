@@ -4,6 +4,10 @@
 //
 //   cocoa_smoke                      run every check, end with status 0 when all hold
 //   COCOA_SMOKE_EXIT=N cocoa_smoke   end from inside the loop with status N
+//   COCOA_SMOKE_TERMINATE=1 cocoa_smoke
+//                                    ask AppKit to terminate, as logout or a Quit
+//                                    sent by the system does; prints "terminating"
+//                                    and whatever exit handlers or destructors run
 //
 // No command-line arguments: AppKit takes plain arguments for files to open.
 
@@ -304,10 +308,32 @@ void run_smoke() {
     shell.run(on_ready, handler);
 }
 
+// Reports, on standard output, when static destructors run at the end.
+struct DestructorWitness {
+    ~DestructorWitness() { std::printf(" and static destructors ran"); }
+};
+
+void report_exit_handlers() { std::printf(" and exit handlers ran"); }
+
 }  // namespace
 
 int main() {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    if (std::getenv("COCOA_SMOKE_TERMINATE") != nullptr) {
+        static DestructorWitness witness;
+        std::atexit(report_exit_handlers);
+        static CocoaBackend* backend = new CocoaBackend();  // ends with the process
+        backend->run(
+            []() {
+                // No newline: ending the process must flush what is buffered.
+                std::printf("terminating");
+                [NSApp terminate:nil];
+                std::printf(" and terminate: returned");
+                std::fflush(stdout);
+                std::_Exit(3);
+            },
+            [](const std::string&) {});
+    }
     if (const char* exit_status = std::getenv("COCOA_SMOKE_EXIT")) {
         static const int code = std::atoi(exit_status);
         static CocoaBackend* backend = new CocoaBackend();  // ends with the process

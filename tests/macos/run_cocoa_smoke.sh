@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs the Cocoa backend's driver under a virtual X display: once through every
 # check (status 0 and the pass line), once ending from inside the loop with a
-# chosen status (that status, and the unterminated output line flushed).
+# chosen status (that status, and the unterminated output line flushed), and
+# once asking AppKit to terminate as the system does at logout (status 0, the
+# output flushed, and neither exit handlers nor static destructors run).
 # Exit status 77 tells CTest the test was skipped.
 set -u
 driver=$1
@@ -48,6 +50,14 @@ if [ "$status" -ne 42 ] || [ "$(cat "$work/out")" != "ending with 42" ]; then
     echo "FAIL: the exit request (status $status, expected 42)"; show; failed=1
 else
     echo "the exit request ended the loop with status 42"
+fi
+
+run_driver COCOA_SMOKE_TERMINATE=1
+status=$?
+if [ "$status" -ne 0 ] || [ "$(cat "$work/out")" != "terminating" ]; then
+    echo "FAIL: a terminate request (status $status, expected 0 and only \"terminating\")"; show; failed=1
+else
+    echo "a terminate request ended the process with status 0, without exit handlers or destructors"
 fi
 
 exit $failed

@@ -1,9 +1,13 @@
 #include "platform/child_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
 
 #include "tests/support/fake_program.h"
 
@@ -127,8 +131,57 @@ TEST(RunProcess, FullPipesOnBothStreamsDoNotDeadlock) {
     const auto result = run_process(capture_both("flood"));
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_TRUE(result.value().success());
-    EXPECT_EQ(result.value().stdout_bytes, std::string(1500000, 'o'));
-    EXPECT_EQ(result.value().stderr_bytes, std::string(1600000, 'e'));
+    EXPECT_TRUE(result.value().stdout_bytes == std::string(kCapturedBytesKept, 'o'))
+        << result.value().stdout_bytes.size() << " bytes";
+    EXPECT_TRUE(result.value().stderr_bytes == std::string(kCapturedBytesKept, 'e'))
+        << result.value().stderr_bytes.size() << " bytes";
+}
+
+// A setter that prints for ever must not grow the program's memory: each stream
+// keeps its last 64 KiB, and what came before is read and dropped.
+TEST(RunProcess, CapturedOutputKeepsOnlyTheLastBytes) {
+    FakePrograms fake("chatty",
+                      "{ head -c 6000000 /dev/zero | tr '\\0' o; printf 'out-end'; } &\n"
+                      "head -c 5000000 /dev/zero | tr '\\0' e >&2\n"
+                      "printf 'err-end' >&2\n"
+                      "wait");
+    const auto result = run_process(capture_both("chatty"));
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(result.value().success());
+    // Compared whole, but reported by size: a failure must not print megabytes.
+    EXPECT_TRUE(result.value().stdout_bytes == std::string(kCapturedBytesKept - 7, 'o') + "out-end")
+        << result.value().stdout_bytes.size() << " bytes";
+    EXPECT_TRUE(result.value().stderr_bytes == std::string(kCapturedBytesKept - 7, 'e') + "err-end")
+        << result.value().stderr_bytes.size() << " bytes";
+
+    // Output shorter than the bound is kept whole, even when the child never ends.
+    FakePrograms endless("endless", "printf 'first\\n' >&2\nexec yes");
+    ProcessOptions options = capture_both("endless");
+    options.time_limit = 500ms;
+    const auto stopped = run_process(options);
+    ASSERT_TRUE(stopped.ok()) << stopped.error();
+    EXPECT_EQ(stopped.value().end, ProcessOutcome::End::timed_out);
+    EXPECT_EQ(stopped.value().stderr_bytes, "first\n");
+    EXPECT_EQ(stopped.value().stdout_bytes.size(), kCapturedBytesKept);
+    EXPECT_EQ(stopped.value().stdout_bytes.find_first_not_of("y\n"), std::string::npos);
+}
+
+// libcurl's sockets, among others, are open without close-on-exec; a child
+// (the setter, a browser) must not inherit them.
+TEST(RunProcess, ChildHasOnlyTheStandardDescriptors) {
+    if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd here";
+    const int inheritable = ::open("/dev/null", O_RDONLY);  // no O_CLOEXEC
+    ASSERT_GE(inheritable, 3);
+    for (const ChildStream stderr_to : {ChildStream::capture, ChildStream::null_device}) {
+        // The shell lists its own descriptors through ls; `true` keeps it from exec-ing ls.
+        ProcessOptions options = capture_both("sh", {"-c", "ls /proc/$$/fd; true"});
+        options.stderr_to = stderr_to;
+        const auto result = run_process(options);
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_TRUE(result.value().success()) << result.value().stderr_bytes;
+        EXPECT_EQ(result.value().stdout_bytes, "0\n1\n2\n");
+    }
+    ::close(inheritable);
 }
 
 TEST(RunProcess, GrandchildHoldingThePipeDoesNotKeepUsWaiting) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/process/client_fixture.h"
 
@@ -138,6 +139,57 @@ TEST_F(KillTest, SigkillDuringAFeedCommandLeavesOnlyWholeFiles) {
     // Enough kills must land before the command ends, or the loop shows nothing.
     EXPECT_GE(interrupted, kRounds / 4);
     EXPECT_GT(caught_writing, 0);
+}
+
+// Waits until the service has received a request for `path`.
+bool wait_for_request(TestService& service, const std::string& path) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < give_up) {
+        if (!service.requests_for(path).empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+using KillWithQuitSignalTest = ClientFixture;
+
+// The main thread is held by a feed command whose picture trickles in far below
+// any sensible rate; SIGTERM must end the client at once, with status 0, and the
+// menu block the command printed before the download must have been delivered.
+TEST_F(KillWithQuitSignalTest, SigtermDuringAStuckFeedCommandEndsWithZeroAtOnce) {
+    start_service();
+    service().set_route(picture_path_on_service(kGlobal), {{"body", kGlobal.picture}, {"drip", 2}});
+
+    ClientProcess client(options());
+    ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+    ASSERT_TRUE(client.send_line(kGlobal.id));
+    ASSERT_TRUE(wait_for_request(service(), picture_path_on_service(kGlobal))) << client.stderr_text();
+
+    client.send_signal(SIGTERM);
+    const auto exit = client.wait_for_exit(std::chrono::seconds(1));
+    ASSERT_TRUE(exit) << "still running 1 s after SIGTERM";
+    EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+    const auto menus = client.menus();
+    ASSERT_EQ(menus.size(), 2u) << "the command's menu block was lost";
+    EXPECT_EQ(marked_ids(menus[1]), std::vector<std::string>{"daily_global"});
+    EXPECT_EQ(client.stderr_text().find("Downloaded wallpaper"), std::string::npos) << "the transfer finished";
+}
+
+// The same during the restore at start, which runs inside the set-up step.
+TEST_F(KillWithQuitSignalTest, SigintDuringAStuckRestoreEndsWithZeroAtOnce) {
+    start_service();
+    save_mode("china");
+    service().set_route(kChina.service_path, {{"body", "{}"}, {"delay", 60}});
+
+    ClientProcess client(options());
+    ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+    ASSERT_TRUE(wait_for_request(service(), kChina.service_path)) << client.stderr_text();
+
+    client.send_signal(SIGINT);
+    const auto exit = client.wait_for_exit(std::chrono::seconds(1));
+    ASSERT_TRUE(exit) << "still running 1 s after SIGINT";
+    EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+    EXPECT_EQ(client.stderr_text().find("Restored refresh mode"), std::string::npos) << "the restore finished";
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/shell.h"
@@ -105,6 +111,44 @@ TEST_F(AppLifecycleDeathTest, FailedWindowAbortsBeforeTheSetupStep) {
         return {};
     });
     EXPECT_EXIT(app->run(), ::testing::KilledBySignal(SIGABRT), "^Failed to setup app: no window system\n$");
+}
+
+// Holds the calling thread as a stalled service would, until the process ends,
+// while another thread sends it `signal` as kill(1) would.
+void wait_for_ever_and_receive(int signal) {
+    std::thread([signal] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::kill(::getpid(), signal);
+    }).detach();
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    char byte;
+    while (::read(fds[0], &byte, 1) != 0) {
+    }
+    std::fputs("the wait ended\n", stderr);
+}
+
+// A set-up step or a menu command may hold the main thread for as long as the
+// service likes; SIGINT and SIGTERM must still end the process at once, with 0.
+TEST_F(AppLifecycleDeathTest, QuitSignalsEndWithStatusZeroWhileTheMainThreadIsBusy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* busy_in;
+        int signal;
+    };
+    for (const Case c : {Case{"the set-up step", SIGTERM}, Case{"the set-up step", SIGINT},
+                         Case{"a menu command", SIGTERM}, Case{"a menu command", SIGINT}}) {
+        SCOPED_TRACE(std::string(c.busy_in) + ", signal " + std::to_string(c.signal));
+        const bool in_setup = std::string(c.busy_in) == "the set-up step";
+        FakeBackend::Record record;
+        if (!in_setup) record.events_after_ready = {"daily_global"};
+        auto app = build_app(record, [in_setup, signal = c.signal](shell::App& app) {
+            if (in_setup) wait_for_ever_and_receive(signal);
+            app.on_menu_event([signal](shell::App&, const std::string&) { wait_for_ever_and_receive(signal); });
+            return Status{};
+        });
+        EXPECT_EXIT(app->run(), ::testing::ExitedWithCode(0), "^$");
+    }
 }
 
 }  // namespace

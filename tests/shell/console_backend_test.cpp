@@ -5,10 +5,12 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/console/console_backend.h"
 #include "shell/console/menu_protocol.h"
+#include "shell/quit_signals.h"
 
 namespace ombrel::testing {
 namespace {
@@ -147,8 +149,6 @@ protected:
                     [&backend](const std::string& id) {
                         std::fprintf(stderr, "event:%s;", id.c_str());
                         if (id == "quit") backend.exit(3);
-                        if (id == "term") ::raise(SIGTERM);
-                        if (id == "int") ::raise(SIGINT);
                     });
     }
     int input_[2] = {-1, -1};
@@ -161,17 +161,26 @@ TEST_F(ConsoleLoopDeathTest, LinesAreDeliveredAfterReadyInOrderAndExitUsesTheCod
     EXPECT_EXIT(run_loop(backend), ::testing::ExitedWithCode(3), "^ready;event:a;event:b;event:quit;$");
 }
 
-TEST_F(ConsoleLoopDeathTest, StopSignalsEndWithStatusZeroEvenAfterEndOfInput) {
-    // The input ends before the signal: the loop must still be alive to take it.
-    for (const std::string id : {"term", "int"}) {
+TEST_F(ConsoleLoopDeathTest, AfterEndOfInputItKeepsRunningUntilAQuitSignal) {
+    // As App::run does before the loop starts.
+    for (const int signal : {SIGTERM, SIGINT}) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
-        const std::string text = id + "\n";
-        ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
         ::close(fds[1]);
         MenuOutput out;
         ConsoleBackend backend(out.file(), fds[0]);
-        EXPECT_EXIT(run_loop(backend), ::testing::ExitedWithCode(0), "event:" + id + ";$");
+        EXPECT_EXIT(
+            {
+                shell::install_quit_signals();
+                std::thread([signal] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    std::fputs("signal;", stderr);
+                    ::kill(::getpid(), signal);
+                }).detach();
+                run_loop(backend);
+            },
+            ::testing::ExitedWithCode(0), "^ready;signal;$")
+            << "signal " << signal;
         ::close(fds[0]);
     }
 }

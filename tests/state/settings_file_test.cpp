@@ -64,7 +64,12 @@ TEST(SettingsText, ParsesTheRefreshModeTextOrNothing) {
         {"\xEF\xBB\xBF{\"refresh_mode\": \"china\"}", std::nullopt},  // byte order mark
         {"{\"refresh_mode\": \"china\",}", std::nullopt},             // trailing comma
         {"{'refresh_mode': 'china'}", std::nullopt},
-        {"{\"refresh_mode\": \"\\ud800\"}", std::nullopt},                    // lone surrogate escape
+        {"{\"refresh_mode\": \"\\ud800\"}", std::nullopt},  // lone surrogate escape
+        // A NUL byte is never JSON, after the value or inside it.
+        {std::string("{\"refresh_mode\": \"china\"}\0 x", 28), std::nullopt},
+        {std::string("{\"refresh_mode\": \"china\"}\0", 26), std::nullopt},
+        {std::string("[\"global\"\0]", 11), std::nullopt},
+        {std::string("{\"refresh_mode\": \"ch\0ina\"}", 27), std::nullopt},
         {std::string(100000, '[') + std::string(100000, ']'), std::nullopt},  // deep nesting is harmless
     };
     for (const auto& c : cases)
@@ -97,6 +102,7 @@ TEST_F(SettingsFile, LoadsTheModeAndLogsOnlyWhenTheFileParses) {
         {"[\"global\", \"china\"]", RefreshMode::none, false},
         {"{\"refresh_mode\": \"china\", \"x\": \"\xFF\"}", RefreshMode::none, false},  // not UTF-8
         {"{\"refresh_mode\": \"china\"}\xFF", RefreshMode::none, false},
+        {std::string("{\"refresh_mode\": \"china\"}\0 x", 28), RefreshMode::none, false},
     };
     for (const auto& c : cases) {
         testing::write_file(config_file(), c.text);

@@ -85,6 +85,40 @@ TEST(ServiceDecodeTest, ReportsSyntaxFaultsWithTheReadersDescription) {
     }
 }
 
+// The whole body is judged, not only the part before a NUL byte: no JSON text
+// holds a raw NUL, wherever it stands.
+TEST(ServiceDecodeTest, RefusesARawNulByteAnywhere) {
+    using namespace std::string_literals;
+    const std::string record = R"({"file_name":"a","url":"b"})";
+    struct Case {
+        std::string body;
+        std::string error;
+    };
+    const Case cases[] = {
+        {record + "\0 x"s, "unexpected NUL byte at line 1 column 28"},
+        {record + "\0"s, "unexpected NUL byte at line 1 column 28"},
+        {record + "\n \0"s, "unexpected NUL byte at line 2 column 2"},
+        {R"({"file_name":)" + "\0"s + R"("a","url":"b"})", "unexpected NUL byte at line 1 column 14"},
+        {R"({"file_name":"a","url":"b","n":5)" + "\0}"s, "unexpected NUL byte at line 1 column 33"},
+        {R"(["a","b")" + "\0]"s, "unexpected NUL byte at line 1 column 9"},
+        {"\0"s, "unexpected NUL byte at line 1 column 1"},
+    };
+    for (const auto& c : cases) {
+        auto decoded = decode_wallpaper_info(c.body);
+        ASSERT_FALSE(decoded.ok()) << ::testing::PrintToString(c.body);
+        EXPECT_EQ(decoded.error(), c.error) << ::testing::PrintToString(c.body);
+    }
+
+    // Inside a string the reader names the control character itself, and a fault
+    // before the NUL is reported as the fault it is.
+    const auto in_string = decode_wallpaper_info(R"({"file_name":"a)" + "\0"s + R"(","url":"b"})");
+    ASSERT_FALSE(in_string.ok());
+    EXPECT_NE(in_string.error().find("control character U+0000"), std::string::npos) << in_string.error();
+    const auto earlier = decode_wallpaper_info(R"({"url":5)" + "\0}"s);
+    ASSERT_FALSE(earlier.ok());
+    EXPECT_EQ(earlier.error(), "invalid type: integer `5`, expected a string at line 1 column 8");
+}
+
 TEST(ServiceDecodeTest, RefusesBodiesThatAreNotUtf8BeforeReadingJson) {
     for (const std::string& body : {std::string("\xff"), std::string("{\"file_name\":\"\xc3\x28\",\"url\":\"u\"}"),
                                     std::string("{\"file_name\":\"\xed\xa0\x80\",\"url\":\"u\"}"),
