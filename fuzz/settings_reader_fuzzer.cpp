@@ -43,7 +43,11 @@ void check_against_dom(std::string_view input, const std::string& accepted) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input = fuzz::as_text(data, size);
 
-    if (const auto accepted = parse_refresh_mode_text(input)) check_against_dom(input, *accepted);
+    if (const auto accepted = parse_refresh_mode_text(input)) {
+        // The DOM reading stops at a raw NUL as if the text ended there, so it cannot judge such inputs.
+        fuzz::require(input.find('\0') == std::string_view::npos, "an accepted document holds no raw NUL byte");
+        check_against_dom(input, *accepted);
+    }
 
     // The input as the stored mode text, in both the written and the positional form.
     if (is_valid_utf8(input)) {

@@ -45,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view body = fuzz::as_text(data, size);
     const auto decoded = decode_wallpaper_info(body);
     if (decoded.ok()) {
+        // The DOM reading stops at a raw NUL as if the text ended there, so it cannot judge such inputs.
+        fuzz::require(body.find('\0') == std::string_view::npos, "a decoded body holds no raw NUL byte");
         check_against_dom(body, decoded.value());
     } else {
         fuzz::require(!decoded.error().empty(), "an error carries a text");
