@@ -127,8 +127,8 @@ struct Exchange {
     bool body(std::string_view bytes) {
         if (bytes.size() > limit - received) return fail(limit_error(limit));
         received += bytes.size();
+        if (!started && !redirecting && !head_complete()) return false;
         if (redirecting) return true;
-        if (!started && !head_complete()) return false;
         if (auto appended = receiver->append(bytes); !appended) return fail(appended.error());
         return true;
     }
@@ -167,8 +167,10 @@ void configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchang
 #else
     curl_easy_setopt(h, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
+#if LIBCURL_VERSION_NUM >= 0x073600
     // A proxy's answer to CONNECT is not the server's head.
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+#endif
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, request.ca_file.c_str());
