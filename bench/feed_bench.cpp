@@ -73,7 +73,8 @@ void quit(ClientProcess& app) {
 // The service names `file_name`, served from `path` with `bytes` bytes.
 void serve_picture(TestService& service, const std::string& file_name, const std::string& path, std::size_t bytes) {
     service.set_route(path, {{"body_size", bytes}});
-    service.set_route("/today", {{"body", nlohmann::json{{"file_name", file_name}, {"url", service.url(path)}}.dump()}});
+    service.set_route("/today",
+                      {{"body", nlohmann::json{{"file_name", file_name}, {"url", service.url(path)}}.dump()}});
 }
 
 struct Timings {
@@ -88,8 +89,8 @@ Timings time_feed_commands(TestService& service, const FakePrograms& fakes, int 
     const std::string info = (scratch.path() / "today.json").string();
     const std::string picture = (scratch.path() / "feed.jpg").string();
     const std::string partial = (scratch.path() / ".feed.jpg.part").string();
-    const std::vector<std::string> curl = {"curl", "-s", "-o", info, service.url("/today"),
-                                           "-o",   picture, service.url("/pic")};
+    const std::vector<std::string> curl = {
+        "curl", "-s", "-o", info, service.url("/today"), "-o", picture, service.url("/pic")};
     const std::vector<std::vector<std::string>> durable = {
         {"curl", "-s", "-o", info, service.url("/today"), "-o", partial, service.url("/pic")},
         {"sync", partial},
