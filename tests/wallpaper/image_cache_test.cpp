@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -136,14 +135,15 @@ TEST_F(DownloadImageTest, WritesThePictureWhileItArrives) {
     service_->set_route("/pic", {{"body", body}, {"drip", 0.05}});
     testing::write_file(target(), "old picture");
     std::atomic<bool> finished{false};
-    std::uintmax_t largest_partial = 0;
+    bool saw_part = false;  // a temporary file holding some of the body, not all
     std::thread watcher([&] {
         while (!finished) {
             std::error_code error;
             for (const auto& entry : fs::directory_iterator(dir_.path(), error)) {
                 const auto size = fs::file_size(entry.path(), error);
-                if (!error && entry.path().filename().string().starts_with(".ombrel-download-"))
-                    largest_partial = std::max(largest_partial, size);
+                if (!error && entry.path().filename().string().starts_with(".ombrel-download-") && size > 0 &&
+                    size < body.size())
+                    saw_part = true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -153,8 +153,7 @@ TEST_F(DownloadImageTest, WritesThePictureWhileItArrives) {
     watcher.join();
 
     ASSERT_TRUE(done.ok()) << done.error();
-    EXPECT_GT(largest_partial, 0u);
-    EXPECT_LT(largest_partial, body.size());
+    EXPECT_TRUE(saw_part);
     EXPECT_EQ(testing::read_file(target()), body);
     EXPECT_EQ(names_in(dir_.path()), std::set<std::string>{"pic.jpg"});
 }
