@@ -15,6 +15,9 @@ namespace ombrel::platform {
 
 namespace {
 
+// Write-back of a file being replaced starts after every this many bytes.
+constexpr unsigned long long kWriteBackStepBytes = 1024 * 1024;
+
 // Keeps errno of the failure that matters when the descriptor is closed after it.
 void close_quietly(int fd) {
     const int saved = errno;
@@ -78,56 +81,27 @@ Result<std::optional<struct stat>> existing_target(const std::string& path) {
     return std::optional<struct stat>(info);
 }
 
-// A temporary file that is removed again unless it has been renamed into place.
-class TemporaryFile {
-public:
-    TemporaryFile() = default;
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() { discard(); }
-
-    // Creates a new, uniquely named file next to `target` (0666 before the umask).
-    bool create_beside(const std::string& target, std::string_view prefix) {
-        static std::atomic<unsigned long> counter{0};
-        std::string stem = directory_prefix(target);
-        if (prefix.empty())
-            stem.append(".").append(base_name(target)).append(".tmp-");
-        else
-            stem.append(prefix);
-        stem.append(std::to_string(::getpid())).append("-");
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            path_ = stem + std::to_string(counter.fetch_add(1));
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-            if (fd_ >= 0) return true;
-            // A name left by an earlier process with the same id: take the next one.
-            if (errno != EEXIST) break;
-        }
-        path_.clear();
-        return false;
+// Creates a new, uniquely named file next to `target` (0666 before the umask)
+// and returns its descriptor, with its name in `path`; -1 with errno set when
+// no name could be taken.
+int create_beside(const std::string& target, std::string_view prefix, std::string& path) {
+    static std::atomic<unsigned long> counter{0};
+    std::string stem = directory_prefix(target);
+    if (prefix.empty())
+        stem.append(".").append(base_name(target)).append(".tmp-");
+    else
+        stem.append(prefix);
+    stem.append(std::to_string(::getpid())).append("-");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = stem + std::to_string(counter.fetch_add(1));
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        // A name left by an earlier process with the same id: take the next one.
+        if (errno != EEXIST) break;
     }
-
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 || errno == EINTR;
-    }
-
-    void keep() { path_.clear(); }
-
-private:
-    void discard() {
-        const int saved = errno;
-        if (fd_ >= 0) ::close(fd_);
-        if (!path_.empty()) ::unlink(path_.c_str());
-        errno = saved;
-    }
-
-    int fd_ = -1;
-    std::string path_;
-};
+    path.clear();
+    return -1;
+}
 
 bool write_all(int fd, std::string_view bytes) {
     std::size_t done = 0;
@@ -198,28 +172,85 @@ Status write_whole_file(const std::string& path, std::string_view bytes) {
 }
 
 Status replace_file_atomically(const std::string& path, std::string_view bytes, std::string_view temp_prefix) {
+    FileReplacement replacement;
+    if (auto opened = replacement.open(path, temp_prefix); !opened) return opened;
+    if (auto written = replacement.append(bytes); !written) return written;
+    return replacement.commit();
+}
+
+FileReplacement::~FileReplacement() { discard(); }
+
+Status FileReplacement::open(const std::string& path, std::string_view temp_prefix) {
+    discard();
     auto target = link_destination(path);
     if (!target) return make_error(target.error());
     auto existing = existing_target(target.value());
     if (!existing) return make_error(existing.error());
-    // A device or pipe is written to, not replaced by a regular file.
-    if (existing.value() && !S_ISREG(existing.value()->st_mode)) return write_whole_file(target.value(), bytes);
+    target_ = std::move(target).value();
+    written_ = write_back_from_ = 0;
 
-    TemporaryFile temp;
-    if (!temp.create_beside(target.value(), temp_prefix)) return os_error(errno);
+    // A device or pipe is written to, not replaced by a regular file.
+    if (existing.value() && !S_ISREG(existing.value()->st_mode)) {
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) return os_error(errno);
+        return {};
+    }
+
+    fd_ = create_beside(target_, temp_prefix, temp_path_);
+    if (fd_ < 0) return os_error(errno);
     if (const auto& old = existing.value()) {
         // Owner first: changing it may clear set-id bits that the mode then restores.
-        if (::fchown(temp.fd(), old->st_uid, old->st_gid) != 0) {
+        if (::fchown(fd_, old->st_uid, old->st_gid) != 0) {
             // Only a privileged process may give a file away; the content matters more.
         }
-        if (::fchmod(temp.fd(), old->st_mode & 07777) != 0) return os_error(errno);
+        if (::fchmod(fd_, old->st_mode & 07777) != 0) {
+            const int failure = errno;
+            discard();
+            return os_error(failure);
+        }
     }
-    if (!write_all(temp.fd(), bytes) || !sync_file(temp.fd())) return os_error(errno);
-    if (!temp.close()) return os_error(errno);
-    if (::rename(temp.path().c_str(), target.value().c_str()) != 0) return os_error(errno);
-    temp.keep();
-    sync_directory_of(target.value());
     return {};
+}
+
+Status FileReplacement::append(std::string_view bytes) {
+    if (fd_ < 0) return os_error(EBADF);
+    if (!write_all(fd_, bytes)) return os_error(errno);
+    written_ += bytes.size();
+    if (!temp_path_.empty() && written_ - write_back_from_ >= kWriteBackStepBytes) start_write_back();
+    return {};
+}
+
+Status FileReplacement::commit() {
+    if (fd_ < 0) return os_error(EBADF);
+    if (!temp_path_.empty() && !sync_file(fd_)) return os_error(errno);
+    // Some file systems only report a failed write when the file is closed.
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) return os_error(errno);
+    if (temp_path_.empty()) return {};
+    if (::rename(temp_path_.c_str(), target_.c_str()) != 0) return os_error(errno);
+    temp_path_.clear();
+    sync_directory_of(target_);
+    return {};
+}
+
+// Hands what was written since the last call to the disk without waiting for
+// it, so the sync in commit() finds most of the file already written.
+void FileReplacement::start_write_back() {
+#if defined(__linux__)
+    ::sync_file_range(fd_, static_cast<off_t>(write_back_from_), static_cast<off_t>(written_ - write_back_from_),
+                      SYNC_FILE_RANGE_WRITE);
+#endif
+    write_back_from_ = written_;
+}
+
+void FileReplacement::discard() {
+    const int saved = errno;
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+    fd_ = -1;
+    temp_path_.clear();
+    errno = saved;
 }
 
 Status create_directories(const std::string& path) {

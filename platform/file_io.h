@@ -30,6 +30,37 @@ Status write_whole_file(const std::string& path, std::string_view bytes);
 // with the target's, so any name the file system takes leaves room for it).
 Status replace_file_atomically(const std::string& path, std::string_view bytes, std::string_view temp_prefix = {});
 
+// replace_file_atomically for content that arrives in pieces: open() makes the
+// same checks and creates the temporary file, append() adds to it, commit()
+// syncs it and renames it over the target. Until commit() succeeds the target
+// is untouched, and a replacement destroyed before then removes its temporary
+// file. A device or pipe under the name is written in place, as there.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Fails with the system's description, before anything is created, when
+    // the target could not be opened for writing in place.
+    Status open(const std::string& path, std::string_view temp_prefix = {});
+    // Writes the bytes after those appended before. Writing resumes after
+    // interruptions; a failure leaves the replacement unusable.
+    Status append(std::string_view bytes);
+    Status commit();
+
+private:
+    void start_write_back();
+    void discard();
+
+    std::string target_;
+    std::string temp_path_;  // empty while writing in place or when nothing is open
+    int fd_ = -1;
+    unsigned long long written_ = 0;
+    unsigned long long write_back_from_ = 0;  // bytes before this offset are already on their way to disk
+};
+
 // Creates the directory and any missing parents (0777 before the umask). A
 // directory already present is not an error.
 Status create_directories(const std::string& path);

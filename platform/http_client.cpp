@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +13,10 @@
 namespace ombrel::platform {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMaxRedirects = 100;
 
 void init_curl_once() {
     static std::once_flag once;
@@ -25,74 +30,6 @@ struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// Collects the body in blocks that are filled and never grown, so a body held
-// in memory costs its own size and no more: a growing string would copy itself
-// into one twice its size, doubling the peak for a body near the limit.
-struct BodySink {
-    static constexpr std::size_t kBlockBytes = std::size_t{1024} * 1024;
-
-    CURL* handle = nullptr;
-    std::size_t limit = 0;
-    std::size_t size = 0;
-    std::vector<std::string> blocks;
-    bool over_limit = false;
-
-    void append(const char* data, std::size_t bytes) {
-        if (blocks.empty()) {
-            // The first block takes the whole announced length, so a body of
-            // known size lands in one piece.
-            curl_off_t length = -1;
-            std::size_t first = kBlockBytes;
-            if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
-                static_cast<std::size_t>(length) <= limit)
-                first = static_cast<std::size_t>(length);
-            start_block(first);
-        }
-        while (bytes > 0) {
-            std::string& block = blocks.back();
-            const std::size_t room = block.capacity() - block.size();
-            if (room == 0) {
-                start_block(kBlockBytes);
-                continue;
-            }
-            const std::size_t taken = bytes < room ? bytes : room;
-            block.append(data, taken);
-            data += taken;
-            bytes -= taken;
-        }
-    }
-
-    // The body in one string, releasing each block once it is copied.
-    std::string take() {
-        if (blocks.size() == 1) return std::move(blocks.front());
-        std::string body;
-        body.reserve(size);
-        for (std::string& block : blocks) {
-            body += block;
-            std::string().swap(block);
-        }
-        return body;
-    }
-
-private:
-    void start_block(std::size_t capacity) {
-        blocks.emplace_back();
-        blocks.back().reserve(capacity);
-    }
-};
-
-std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* sink = static_cast<BodySink*>(user);
-    const std::size_t bytes = size * count;
-    if (bytes > sink->limit - sink->size) {
-        sink->over_limit = true;
-        return 0;  // makes curl abort the transfer
-    }
-    sink->append(data, bytes);
-    sink->size += bytes;
-    return bytes;
-}
-
 bool is_redirect_status(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -101,25 +38,33 @@ bool has_line_break_or_nul(const std::string& text) {
     return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
+// The scheme of an absolute URL in lower case; empty when there is none.
+std::string scheme_of(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos) return {};
+    std::string scheme(url.substr(0, colon));
+    for (char& c : scheme)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return scheme;
+}
+
+std::string seconds_text(long seconds) { return format_message(seconds == 1 ? "{} second" : "{} seconds", seconds); }
+
 std::string limit_error(std::size_t limit) {
     return format_message("response body exceeds the limit of {} bytes", limit);
 }
 
-}  // namespace
-
-Result<HttpResponse> http_get(const HttpRequest& request) {
-    init_curl_once();
-
+// The request's header lines, "Accept" removed (curl adds "Accept: */*" unless told not to).
+Result<std::unique_ptr<curl_slist, ListDeleter>> header_list(const HttpRequest& request) {
     std::unique_ptr<curl_slist, ListDeleter> headers;
-    auto append_header = [&headers](const std::string& line) {
+    auto append = [&headers](const std::string& line) {
         curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
         if (grown == nullptr) return false;
         static_cast<void>(headers.release());  // the grown list now owns the old nodes
         headers.reset(grown);
         return true;
     };
-    // curl adds "Accept: */*" unless told to drop it.
-    if (!append_header("Accept:")) return make_error("out of memory");
+    if (!append("Accept:")) return make_error("out of memory");
     for (const auto& [name, value] : request.headers) {
         // A line break in a field would let the value smuggle in further headers.
         if (has_line_break_or_nul(name) || has_line_break_or_nul(value))
@@ -128,32 +73,103 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
         std::string line = name;
         line += value.empty() ? ";" : ": ";
         line += value;
-        if (!append_header(line)) return make_error("out of memory");
+        if (!append(line)) return make_error("out of memory");
+    }
+    return headers;
+}
+
+// What the callbacks of one request share. Each redirect is one hop: its body
+// is read and dropped, and only the final answer reaches the receiver.
+struct Exchange {
+    CURL* handle = nullptr;
+    HttpBodyReceiver* receiver = nullptr;
+    std::size_t limit = 0;
+    std::optional<std::string> failure;  // why a callback stopped the transfer
+
+    // Per hop.
+    bool in_head = false;      // between a status line and the blank line after it
+    bool redirecting = false;  // this hop's answer is a redirect
+    std::size_t received = 0;  // body bytes of this hop
+
+    bool started = false;  // the receiver has the final answer's head
+
+    void begin_hop() {
+        in_head = false;
+        redirecting = false;
+        received = 0;
     }
 
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) return make_error("failed to create an HTTP transfer handle");
-    CURL* h = easy.get();
+    bool fail(std::string text) {
+        failure = std::move(text);
+        return false;
+    }
 
-    char detail[CURL_ERROR_SIZE] = {};
-    BodySink sink;
-    sink.handle = h;
-    sink.limit = request.max_body_bytes;
+    // The head of an answer is complete: a redirect is followed later, an
+    // interim answer skipped, anything else goes to the receiver.
+    bool head_complete() {
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 100 && status < 200) return true;
+        curl_off_t length = -1;
+        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length > 0 && static_cast<unsigned long long>(length) > limit) return fail(limit_error(limit));
+        if (is_redirect_status(status)) {
+            redirecting = true;
+            return true;
+        }
+        started = true;
+        const std::optional<std::size_t> announced =
+            length >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(length)) : std::nullopt;
+        if (auto accepted = receiver->start(status, announced); !accepted) return fail(accepted.error());
+        return true;
+    }
 
+    bool body(std::string_view bytes) {
+        if (bytes.size() > limit - received) return fail(limit_error(limit));
+        received += bytes.size();
+        if (!started && !redirecting && !head_complete()) return false;
+        if (redirecting) return true;
+        if (auto appended = receiver->append(bytes); !appended) return fail(appended.error());
+        return true;
+    }
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* exchange = static_cast<Exchange*>(user);
+    const std::size_t bytes = size * count;
+    const std::string_view line(data, bytes);
+    if (line.starts_with("HTTP/")) {
+        exchange->in_head = true;
+    } else if (exchange->in_head && (line == "\r\n" || line == "\n")) {
+        // Trailers after a chunked body end with a blank line too; they are not a head.
+        exchange->in_head = false;
+        if (!exchange->head_complete()) return 0;  // makes curl abort the transfer
+    }
+    return bytes;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    const std::size_t bytes = size * count;
+    return static_cast<Exchange*>(user)->body(std::string_view(data, bytes)) ? bytes : 0;
+}
+
+// The options every transfer of a request shares; the URL and the time left are set per hop.
+void configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchange& exchange, char* detail) {
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
-    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 100L);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    // Redirects are followed here, one hop at a time, so each can be judged before it is taken.
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
 #if LIBCURL_VERSION_NUM >= 0x075500
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
     curl_easy_setopt(h, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+#if LIBCURL_VERSION_NUM >= 0x073600
+    // A proxy's answer to CONNECT is not the server's head.
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 #endif
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -161,24 +177,159 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connect_timeout_seconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, request.low_speed_limit_bytes);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.low_speed_time_seconds);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+}
 
-    const CURLcode code = curl_easy_perform(h);
-    if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED) return make_error(limit_error(sink.limit));
-    if (code != CURLE_OK) {
-        std::string text = curl_easy_strerror(code);
-        if (detail[0] != '\0') text += format_message(": {}", static_cast<const char*>(detail));
-        return make_error(std::move(text));
+// The text for a failed transfer: which of the time limits ended it, or curl's own description.
+std::string transfer_error(CURL* h, CURLcode code, const char* detail, const HttpRequest& request,
+                           std::optional<Clock::time_point> deadline) {
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        // A little slack for curl's clock, which counts whole milliseconds.
+        if (deadline && Clock::now() + std::chrono::milliseconds(100) >= *deadline)
+            return format_message("the answer did not arrive within {}",
+                                  seconds_text(request.total_time_limit_seconds));
+        // Past the connection set-up only the low-speed limit ends a transfer early.
+        double pretransfer = 0;
+        curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME, &pretransfer);
+        if (pretransfer > 0 && request.low_speed_limit_bytes > 0 && request.low_speed_time_seconds > 0)
+            return format_message("the transfer was slower than {} bytes per second for {}",
+                                  request.low_speed_limit_bytes, seconds_text(request.low_speed_time_seconds));
+    }
+    std::string text = curl_easy_strerror(code);
+    if (detail[0] != '\0') text += format_message(": {}", detail);
+    return text;
+}
+
+// Gathers the body in blocks that are filled and never grown, so a body held
+// in memory costs its own size and no more: a growing string would copy itself
+// into one twice its size, doubling the peak for a body near the limit.
+class MemoryReceiver : public HttpBodyReceiver {
+public:
+    static constexpr std::size_t kBlockBytes = std::size_t{1024} * 1024;
+
+    Status start(long status, std::optional<std::size_t> content_length) override {
+        status_ = status;
+        // The first block takes the whole announced length, so a body of known size lands in one piece.
+        if (content_length && *content_length > 0) first_block_ = *content_length;
+        return {};
     }
 
-    HttpResponse response;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
-    if (is_redirect_status(response.status))
-        return make_error(format_message("redirect with HTTP status {} has no Location header", response.status));
-    response.body = sink.take();
-    return response;
+    Status append(std::string_view bytes) override {
+        if (blocks_.empty()) start_block(first_block_);
+        while (!bytes.empty()) {
+            std::string& block = blocks_.back();
+            const std::size_t room = block.capacity() - block.size();
+            if (room == 0) {
+                start_block(kBlockBytes);
+                continue;
+            }
+            const std::size_t taken = bytes.size() < room ? bytes.size() : room;
+            block.append(bytes.data(), taken);
+            bytes.remove_prefix(taken);
+            size_ += taken;
+        }
+        return {};
+    }
+
+    // The answer with its body in one string, releasing each block once it is copied.
+    HttpResponse take() {
+        HttpResponse response;
+        response.status = status_;
+        if (blocks_.size() == 1) {
+            response.body = std::move(blocks_.front());
+            return response;
+        }
+        response.body.reserve(size_);
+        for (std::string& block : blocks_) {
+            response.body += block;
+            std::string().swap(block);
+        }
+        return response;
+    }
+
+private:
+    void start_block(std::size_t capacity) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(capacity);
+    }
+
+    long status_ = 0;
+    std::size_t first_block_ = kBlockBytes;
+    std::size_t size_ = 0;
+    std::vector<std::string> blocks_;
+};
+
+}  // namespace
+
+Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& receiver) {
+    init_curl_once();
+
+    auto headers = header_list(request);
+    if (!headers) return make_error(headers.error());
+
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) return make_error("failed to create an HTTP transfer handle");
+    CURL* h = easy.get();
+
+    char detail[CURL_ERROR_SIZE] = {};
+    Exchange exchange;
+    exchange.handle = h;
+    exchange.receiver = &receiver;
+    exchange.limit = request.max_body_bytes;
+    configure(h, request, headers.value().get(), exchange, detail);
+
+    std::optional<Clock::time_point> deadline;
+    if (request.total_time_limit_seconds > 0)
+        deadline = Clock::now() + std::chrono::seconds(request.total_time_limit_seconds);
+
+    std::string url = request.url;
+    for (int followed = 0;; ++followed) {
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        long time_left_ms = 0;  // no limit
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+            if (left.count() <= 0)
+                return make_error(transfer_error(h, CURLE_OPERATION_TIMEDOUT, "", request, deadline));
+            time_left_ms = static_cast<long>(left.count());
+        }
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, time_left_ms);
+        detail[0] = '\0';
+        exchange.begin_hop();
+
+        const CURLcode code = curl_easy_perform(h);
+        if (exchange.failure) return make_error(*exchange.failure);
+        if (code != CURLE_OK) return make_error(transfer_error(h, code, detail, request, deadline));
+
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        if (!exchange.redirecting) {
+            // An answer without a body may end before curl passed on its head.
+            if (!exchange.started && !exchange.head_complete()) return make_error(*exchange.failure);
+            if (!exchange.redirecting) return status;
+        }
+
+        const char* next = nullptr;
+        curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
+        if (next == nullptr)
+            return make_error(format_message("redirect with HTTP status {} has no Location header", status));
+        if (followed == kMaxRedirects) return make_error(format_message("more than {} redirects", kMaxRedirects));
+        const char* current = nullptr;
+        curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &current);
+        // The request's own headers must not leave in clear text once it went over TLS.
+        if (scheme_of(current != nullptr ? current : url) == "https" && scheme_of(next) == "http")
+            return make_error("refusing a redirect from https to http");
+        url = next;
+    }
+}
+
+Result<HttpResponse> http_get(const HttpRequest& request) {
+    MemoryReceiver receiver;
+    auto status = http_get_streamed(request, receiver);
+    if (!status) return make_error(status.error());
+    return receiver.take();
 }
 
 }  // namespace ombrel::platform

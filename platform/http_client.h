@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,9 +18,12 @@ struct HttpRequest {
     std::size_t max_body_bytes = std::size_t{1024} * 1024;     // larger answers are refused
     std::string ca_file;  // extra trusted CA bundle in PEM; empty: the platform's trust store
     long connect_timeout_seconds = 30;
+    // The whole exchange, redirects included, must end within this time; 0: no
+    // limit (for a large download, which the low-speed limit guards instead).
+    long total_time_limit_seconds = 60;
     // The transfer is abandoned when fewer than low_speed_limit_bytes per second
     // arrive for low_speed_time_seconds in a row.
-    long low_speed_limit_bytes = 1;
+    long low_speed_limit_bytes = 1024;
     long low_speed_time_seconds = 60;
 };
 
@@ -27,10 +32,27 @@ struct HttpResponse {
     std::string body;
 };
 
-// Sends the request on a fresh connection, follows up to 100 redirects (http and
-// https only) and returns the final answer with its whole body. Any status is an
-// answer; only a transfer failure, a redirect without a location or an oversized
-// body is an error.
+// Takes the final answer of a request as it arrives.
+class HttpBodyReceiver {
+public:
+    virtual ~HttpBodyReceiver() = default;
+    // Called once the final answer's headers are in, before any of its body,
+    // with its status and announced length (never above the body limit). An
+    // error ends the transfer and becomes its result.
+    virtual Status start(long status, std::optional<std::size_t> content_length) = 0;
+    // The next piece of the body; an error ends the transfer and becomes its result.
+    virtual Status append(std::string_view bytes) = 0;
+};
+
+// Sends the request on a fresh connection and follows up to 100 redirects
+// (statuses 301, 302, 303, 307 and 308 with a location; http and https only,
+// never from https to http). The final answer's body goes to the receiver as it
+// arrives, and the result is its status. Any status is an answer; a transfer
+// failure, a time or size limit, a redirect without a location or a refused
+// one is an error, as is an error of the receiver.
+Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& receiver);
+
+// http_get_streamed with the whole body gathered in memory.
 Result<HttpResponse> http_get(const HttpRequest& request);
 
 }  // namespace ombrel::platform

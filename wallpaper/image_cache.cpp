@@ -24,13 +24,13 @@ Status download_image(const std::string& url, const std::string& path, const Pip
     request.url = url;
     request.max_body_bytes = kMaxPictureBytes;
     request.ca_file = config.ca_file;
+    // A large picture may take long on a slow line; only a stalled transfer is given up.
+    request.total_time_limit_seconds = 0;
 
-    auto response = platform::http_get(request);
-    if (!response) return make_error(response.error());
-    const long status = response.value().status;
-    if (status < 200 || status > 299)
-        return make_error(format_message("picture request failed with HTTP status {}", status));
-    return store_picture(path, response.value().body);
+    PictureFileReceiver picture(path);
+    auto status = platform::http_get_streamed(request, picture);
+    if (!status) return make_error(status.error());
+    return picture.finish();
 }
 
 }  // namespace ombrel

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/result.h"
+#include "platform/file_io.h"
+#include "platform/http_client.h"
 
 namespace ombrel {
 
@@ -11,16 +16,31 @@ namespace ombrel {
 // own name. A file left under it by a killed process is never a whole picture.
 inline constexpr std::string_view kPartialPicturePrefix = ".ombrel-download-";
 
-// Stores the bytes as the file `path`, whole or not at all: they are written to
-// a new file beside it, synced and renamed over the name, so a crash, a kill or
-// a full disk part-way never leaves a truncated file under the picture's name
-// (where the presence test would take it for the cached picture) and keeps an
-// older picture under that name intact. An existing file keeps its permission
-// bits; a new one gets 0666 before the umask; a symbolic link is followed as an
-// in-place write would follow it. An entry that cannot be opened
-// for writing (a directory, a name too long, no permission) fails as an
-// in-place write would, before anything is created. Errors are the system's
-// description.
-Status store_picture(const std::string& path, std::string_view bytes);
+// Stores a picture's body as the file `path` while it arrives, whole or not at
+// all: the bytes go to a new file beside it, which finish() syncs and renames
+// over the name, so a failed or cut-off download, a crash, a kill or a full
+// disk never leaves a truncated file under the picture's name (where the
+// presence test would take it for the cached picture) and keeps an older
+// picture under that name intact. Destroyed before finish() succeeds, it
+// removes its temporary file.
+//
+// An answer without a 2xx status is refused before any of its body is taken.
+// An existing file keeps its permission bits; a new one gets 0666 before the
+// umask; a symbolic link is followed as an in-place write would follow it. An
+// entry that cannot be opened for writing (a directory, a name too long, no
+// permission) fails as an in-place write would, before anything is created.
+// Errors are the system's description.
+class PictureFileReceiver : public platform::HttpBodyReceiver {
+public:
+    explicit PictureFileReceiver(std::string path) : path_(std::move(path)) {}
+
+    Status start(long status, std::optional<std::size_t> content_length) override;
+    Status append(std::string_view bytes) override;
+    Status finish();
+
+private:
+    std::string path_;
+    platform::FileReplacement file_;
+};
 
 }  // namespace ombrel

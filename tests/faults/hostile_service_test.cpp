@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "tests/faults/fault_fixture.h"
 #include "tests/faults/raw_http_server.h"
 #include "wallpaper/image_cache.h"
+#include "wallpaper/service_client.h"
 #include "wallpaper/wallpaper_update.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -24,6 +28,7 @@ namespace ombrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using std::chrono::milliseconds;
 using std::chrono::seconds;
 using std::chrono::steady_clock;
 
@@ -45,7 +50,9 @@ protected:
     }
 };
 
-TEST_F(HostileServiceTest, AHugePictureIsRefusedAtTheLimitWithoutHoldingMoreThanTheLimit) {
+// The picture goes to disk as it arrives: refusing it at the limit costs a
+// small, fixed amount of memory, far below the picture.
+TEST_F(HostileServiceTest, AHugePictureIsRefusedAtTheLimitWithoutHoldingItInMemory) {
     const std::string limit_error = "response body exceeds the limit of " + std::to_string(kMaxPictureBytes) + " bytes";
     for (const auto body : {RawHttpServer::Body::announced_10gib, RawHttpServer::Body::endless}) {
         SCOPED_TRACE(body == RawHttpServer::Body::endless ? "endless body" : "10 GiB announced");
@@ -61,12 +68,15 @@ TEST_F(HostileServiceTest, AHugePictureIsRefusedAtTheLimitWithoutHoldingMoreThan
         ASSERT_FALSE(done.ok());
         EXPECT_EQ(done.error(), limit_error);
         EXPECT_LT(steady_clock::now() - started, seconds(60));
-        // The transfer stops at the limit (plus what was in flight), far short of 10 GiB.
-        EXPECT_LE(picture_server.body_bytes_sent(), kMaxPictureBytes + std::size_t{64} * 1024 * 1024);
+        // The transfer stops at the limit (plus what was in flight), far short of
+        // 10 GiB; an announced length over the limit is refused before the body.
+        const std::uint64_t sent_limit = body == RawHttpServer::Body::endless
+                                             ? kMaxPictureBytes + std::size_t{64} * 1024 * 1024
+                                             : std::size_t{32} * 1024 * 1024;
+        EXPECT_LE(picture_server.body_bytes_sent(), sent_limit);
 #ifndef OMBREL_UNDER_ASAN  // the sanitizer's quarantine and shadow memory swamp the figure
         const long grown_kib = peak_rss_kib() - rss_before;
-        EXPECT_LT(grown_kib, static_cast<long>(kMaxPictureBytes / 1024) + 64L * 1024)
-            << "peak memory grew by " << grown_kib / 1024 << " MiB";
+        EXPECT_LT(grown_kib, 16L * 1024) << "peak memory grew by " << grown_kib / 1024 << " MiB";
 #endif
         expect_nothing_stored();
     }
@@ -87,21 +97,75 @@ TEST_F(HostileServiceTest, ALargePictureArrivesWholeWithOrWithoutAnAnnouncedLeng
     }
 }
 
-// Takes a minute: the download must give up on its own, with the settings the
-// program really uses, on a server that keeps the connection alive with a byte
-// now and then.
-TEST_F(HostileServiceTest, APictureThatDripsOneBytePerMinuteIsAbandoned) {
-    RawHttpServer picture_server(RawHttpServer::Body::drip, seconds(60));
+// Takes a minute: with the limits the program really uses, a service answer
+// that keeps coming (2000 bytes a second, above the low-speed limit) but never
+// ends, and a picture that trickles 3 bytes a second, are both given up. The
+// two run side by side (updates take turns, so the service is asked directly).
+TEST_F(HostileServiceTest, ASlowServiceAnswerOrPictureIsGivenUpWithinAMinute) {
+    RawHttpServer slow_service(RawHttpServer::Body::drip, milliseconds(100), 200);
+    RawHttpServer picture_server(RawHttpServer::Body::drip, milliseconds(333));
     serve_info("slow.jpg", picture_server.url("/slow.jpg"));
+    PipelineConfig slow_service_config = config_;
+    slow_service_config.service_base_url = slow_service.url("");
     const auto started = steady_clock::now();
 
-    auto done = update_wallpaper(config_, true, RefreshMode::global);
+    auto answer =
+        std::async(std::launch::async, [&] { return fetch_wallpaper_info(slow_service_config, RefreshMode::global); });
+    auto picture = std::async(std::launch::async, [&] { return update_wallpaper(config_, true, RefreshMode::global); });
 
+    // The picture is written to disk while it arrives.
+    std::uintmax_t partial_bytes = 0;
+    while (partial_bytes < 3 && picture.wait_for(milliseconds(100)) == std::future_status::timeout) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(home_.data_dir(), error)) {
+            const auto size = fs::file_size(entry.path(), error);
+            if (!error && entry.path().filename().string().starts_with(".ombrel-download-"))
+                partial_bytes = std::max(partial_bytes, size);
+        }
+    }
+    EXPECT_GE(partial_bytes, 3u);
+
+    const auto answer_done = answer.get();
+    const Status picture_done = picture.get();
     const auto took = steady_clock::now() - started;
-    ASSERT_FALSE(done.ok());
-    EXPECT_EQ(done.error().rfind("Timeout was reached", 0), 0u) << done.error();
-    EXPECT_LT(took, seconds(90));
-    EXPECT_GE(picture_server.body_bytes_sent(), 1u);
+    ASSERT_FALSE(answer_done.ok());
+    EXPECT_EQ(answer_done.error(), "the answer did not arrive within 60 seconds");
+    ASSERT_FALSE(picture_done.ok());
+    EXPECT_EQ(picture_done.error(), "the transfer was slower than 1024 bytes per second for 60 seconds");
+    EXPECT_LT(took, seconds(75));
+    EXPECT_GE(picture_server.body_bytes_sent(), 3u);
+    expect_nothing_stored();
+}
+
+// The device identity must not leave in clear text: a service on https that
+// redirects to http is not followed, and neither is such a picture URL.
+TEST_F(HostileServiceTest, NoRequestFollowsARedirectFromHttpsToHttp) {
+    TempDir certs_dir;
+    const auto certs = make_test_certificates(certs_dir.path());
+    TestService secure(TestService::Options{0, certs.cert_file, certs.key_file});
+    config_.service_base_url = secure.base_url();
+    config_.ca_file = certs.ca_file;
+    auto redirect_to = [](const std::string& url) {
+        return nlohmann::json{{"status", 302}, {"headers", nlohmann::json::array({{"Location", url}})}};
+    };
+    // The plain service would answer both requests, if asked.
+    serve_info("today.jpg", service_->url("/pic"));
+    service_->set_route("/pic", {{"body", "picture"}});
+    secure.set_route("/pic", redirect_to(service_->url("/pic")));
+
+    for (const bool service_redirects : {true, false}) {
+        SCOPED_TRACE(service_redirects ? "service request" : "picture request");
+        secure.set_route(
+            "/today",
+            service_redirects
+                ? redirect_to(service_->url("/today"))
+                : nlohmann::json{
+                      {"body", nlohmann::json{{"file_name", "today.jpg"}, {"url", secure.url("/pic")}}.dump()}});
+        auto done = update_wallpaper(config_, true, RefreshMode::global);
+        ASSERT_FALSE(done.ok());
+        EXPECT_EQ(done.error(), "refusing a redirect from https to http");
+    }
+    EXPECT_TRUE(service_->requests().empty());
     expect_nothing_stored();
 }
 

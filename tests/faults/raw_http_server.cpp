@@ -13,7 +13,8 @@
 
 namespace ombrel::testing {
 
-RawHttpServer::RawHttpServer(Body body, std::chrono::milliseconds drip_pause) : body_(body), drip_pause_(drip_pause) {
+RawHttpServer::RawHttpServer(Body body, std::chrono::milliseconds drip_pause, std::size_t drip_bytes)
+    : body_(body), drip_pause_(drip_pause), drip_bytes_(drip_bytes) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0) throw std::runtime_error("socket failed");
     sockaddr_in address{};
@@ -79,15 +80,17 @@ void RawHttpServer::answer(int connection) {
 
     std::string response = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\n";
     if (body_ == Body::announced_10gib) response += "Content-Length: 10737418240\r\n";
-    if (body_ == Body::drip) response += "Content-Length: 100\r\n";
+    // Far more than a drip delivers while a test waits.
+    if (body_ == Body::drip) response += "Content-Length: 1048576\r\n";
     response += "\r\n";
     if (::send(connection, response.data(), response.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(response.size()))
         return;
 
     if (body_ == Body::drip) {
+        const std::string drop(drip_bytes_, 'x');
         do {
-            if (::send(connection, "x", 1, MSG_NOSIGNAL) != 1) return;
-            ++sent_;
+            if (::send(connection, drop.data(), drop.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(drop.size())) return;
+            sent_ += drop.size();
         } while (pause_unless_stopped(drip_pause_, connection));
         return;
     }

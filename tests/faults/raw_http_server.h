@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -16,10 +17,11 @@ public:
     enum class Body {
         endless,          // no Content-Length; bytes until the client hangs up
         announced_10gib,  // "Content-Length: 10737418240", then bytes until the client hangs up
-        drip,             // one byte, then one more after every `drip_pause`
+        drip,             // "Content-Length: 1048576", then `drip_bytes` bytes after every `drip_pause`
     };
 
-    explicit RawHttpServer(Body body, std::chrono::milliseconds drip_pause = std::chrono::seconds(60));
+    explicit RawHttpServer(Body body, std::chrono::milliseconds drip_pause = std::chrono::seconds(60),
+                           std::size_t drip_bytes = 1);
     ~RawHttpServer();
     RawHttpServer(const RawHttpServer&) = delete;
     RawHttpServer& operator=(const RawHttpServer&) = delete;
@@ -35,6 +37,7 @@ private:
 
     Body body_;
     std::chrono::milliseconds drip_pause_;
+    std::size_t drip_bytes_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
@@ -163,19 +166,117 @@ TEST_F(HttpClientTest, EnforcesTheBodyLimitWithAndWithoutContentLength) {
     }
 }
 
-TEST_F(HttpClientTest, GivesUpOnAServerThatStopsSending) {
-    service_->set_route("/drip", {{"body", "abcdefgh"}, {"drip", 3}});
+// A server that keeps the connection alive with a few bytes a second, or sends
+// nothing at all, is given up once the low-speed window has passed.
+TEST_F(HttpClientTest, GivesUpOnATransferSlowerThanTheLowSpeedLimit) {
+    service_->set_route("/trickle", {{"body", std::string(16, 't')}, {"drip", 0.3}});
     service_->set_route("/silent", {{"body", "late"}, {"delay", 5}});
-    for (const char* path : {"/drip", "/silent"}) {
+    for (const char* path : {"/trickle", "/silent"}) {
         HttpRequest request = get(path);
-        request.low_speed_time_seconds = 1;
+        request.low_speed_time_seconds = 2;  // at the default rate, 1024 bytes per second
         const auto start = std::chrono::steady_clock::now();
         auto response = http_get(request);
         const auto took = std::chrono::steady_clock::now() - start;
         ASSERT_FALSE(response.ok()) << path;
-        EXPECT_NE(response.error().find("Timeout"), std::string::npos) << response.error();
-        EXPECT_LT(took, std::chrono::seconds(4)) << path;
+        EXPECT_EQ(response.error(), "the transfer was slower than 1024 bytes per second for 2 seconds") << path;
+        EXPECT_LT(took, std::chrono::milliseconds(4500)) << path;
     }
+}
+
+// The time limit covers the whole exchange: a body that keeps coming fast
+// enough for the low-speed limit, and redirects that are each quick enough.
+TEST_F(HttpClientTest, GivesUpWhenTheWholeAnswerTakesLongerThanTheTimeLimit) {
+    service_->set_route("/final", {{"body", "arrived"}, {"delay", 0.6}});
+    service_->set_route("/steady", {{"body", std::string(40, 's')}, {"drip", 0.1}});
+    service_->set_route("/hops", {{"chain", {{"count", 3}, {"to", "/final"}}}, {"delay", 0.6}});
+    for (const char* path : {"/steady", "/hops"}) {
+        HttpRequest request = get(path);
+        request.low_speed_limit_bytes = 1;
+        request.total_time_limit_seconds = 2;
+        const auto start = std::chrono::steady_clock::now();
+        auto response = http_get(request);
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_FALSE(response.ok()) << path;
+        EXPECT_EQ(response.error(), "the answer did not arrive within 2 seconds") << path;
+        EXPECT_GE(took, std::chrono::milliseconds(1900)) << path;
+        EXPECT_LT(took, std::chrono::milliseconds(3500)) << path;
+    }
+    // Within the limit, the same route arrives.
+    HttpRequest request = get("/final");
+    request.total_time_limit_seconds = 2;
+    auto response = http_get(request);
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(response.value().body, "arrived");
+}
+
+// Records what the streaming client hands on, and can refuse the answer.
+class RecordingReceiver : public HttpBodyReceiver {
+public:
+    Status start(long status, std::optional<std::size_t> content_length) override {
+        starts.push_back({status, content_length});
+        if (!refusal.empty()) return make_error(refusal);
+        return {};
+    }
+    Status append(std::string_view bytes) override {
+        if (starts.empty()) return make_error("body before head");
+        body.append(bytes);
+        ++pieces;
+        return {};
+    }
+
+    std::string refusal;
+    std::vector<std::pair<long, std::optional<std::size_t>>> starts;
+    std::string body;
+    int pieces = 0;
+};
+
+TEST_F(HttpClientTest, StreamsOnlyTheFinalAnswerToTheReceiverAfterItsHead) {
+    constexpr std::size_t kBytes = 200 * 1024;
+    service_->set_route("/final", {{"body_size", kBytes}});
+    service_->set_route("/move",
+                        {{"status", 302}, {"body", "moved"}, {"headers", json::array({{"Location", "/final"}})}});
+    service_->set_route("/unannounced", {{"body_size", kBytes}, {"content_length", false}});
+
+    RecordingReceiver moved;
+    auto status = http_get_streamed(get("/move"), moved);
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_EQ(status.value(), 200);
+    ASSERT_EQ(moved.starts.size(), 1u);
+    EXPECT_EQ(moved.starts[0].first, 200);
+    EXPECT_EQ(moved.starts[0].second, kBytes);
+    EXPECT_EQ(moved.body.size(), kBytes);
+    EXPECT_GT(moved.pieces, 1);  // handed on as it came, not in one piece at the end
+    auto whole = http_get(get("/final"));
+    ASSERT_TRUE(whole.ok()) << whole.error();
+    EXPECT_TRUE(moved.body == whole.value().body);
+
+    RecordingReceiver unannounced;
+    ASSERT_TRUE(http_get_streamed(get("/unannounced"), unannounced).ok());
+    ASSERT_EQ(unannounced.starts.size(), 1u);
+    EXPECT_EQ(unannounced.starts[0].second, std::nullopt);
+    EXPECT_TRUE(unannounced.body == whole.value().body);
+}
+
+TEST_F(HttpClientTest, ARefusalOrAnAnnouncedLengthOverTheLimitEndsTheTransferBeforeAnyBody) {
+    service_->set_route("/missing", {{"status", 404}, {"body_size", 100 * 1024}});
+    RecordingReceiver refusing;
+    refusing.refusal = "not wanted";
+    auto refused = http_get_streamed(get("/missing"), refusing);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "not wanted");
+    ASSERT_EQ(refusing.starts.size(), 1u);
+    EXPECT_EQ(refusing.starts[0].first, 404);
+    EXPECT_EQ(refusing.pieces, 0);
+
+    service_->set_route("/big", {{"body_size", 100 * 1024}});
+    HttpRequest request = get("/big");
+    request.max_body_bytes = 1000;
+    RecordingReceiver receiver;
+    auto over = http_get_streamed(request, receiver);
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error(), "response body exceeds the limit of 1000 bytes");
+    EXPECT_TRUE(receiver.starts.empty());
+    EXPECT_EQ(receiver.pieces, 0);
 }
 
 TEST_F(HttpClientTest, ReportsConnectionFailuresWithCurlsDescription) {
@@ -204,6 +305,46 @@ TEST(HttpClientTlsTest, TrustsTheGivenCaAndNothingElse) {
     ASSERT_FALSE(untrusted.ok());
     EXPECT_NE(untrusted.error().find("certificate"), std::string::npos) << untrusted.error();
     EXPECT_EQ(service.requests_for("/today").size(), 1u);
+}
+
+// The request's own headers must never leave in clear text once the exchange
+// went over TLS: no hop from https to http is taken, wherever the chain began.
+TEST(HttpClientTlsTest, NeverFollowsARedirectFromHttpsToHttp) {
+    testing::TempDir dir;
+    const auto certs = testing::make_test_certificates(dir.path());
+    TestService secure(TestService::Options{0, certs.cert_file, certs.key_file});
+    TestService plain;
+    auto redirect_to = [](const std::string& url) {
+        return json{{"status", 302}, {"headers", json::array({{"Location", url}})}};
+    };
+    secure.set_route("/final", {{"body", "secure"}});
+    plain.set_route("/final", {{"body", "plain"}});
+    secure.set_route("/to-http", redirect_to(plain.url("/final")));
+    secure.set_route("/to-https", redirect_to("/final"));
+    plain.set_route("/to-https", redirect_to(secure.url("/final")));
+    plain.set_route("/round-trip", redirect_to(secure.url("/to-http")));
+
+    struct Case {
+        std::string url;
+        std::string body;  // empty: refused
+    };
+    for (const Case& c : {Case{secure.url("/to-http"), ""}, Case{plain.url("/round-trip"), ""},
+                          Case{secure.url("/to-https"), "secure"}, Case{plain.url("/to-https"), "secure"}}) {
+        HttpRequest request;
+        request.url = c.url;
+        request.ca_file = certs.ca_file;
+        request.headers = {{"client-device-uuid", "secret"}};
+        auto response = http_get(request);
+        if (c.body.empty()) {
+            ASSERT_FALSE(response.ok()) << c.url;
+            EXPECT_EQ(response.error(), "refusing a redirect from https to http") << c.url;
+        } else {
+            ASSERT_TRUE(response.ok()) << c.url << ": " << response.error();
+            EXPECT_EQ(response.value().body, c.body) << c.url;
+        }
+    }
+    EXPECT_TRUE(plain.requests_for("/final").empty());
+    EXPECT_EQ(secure.requests_for("/final").size(), 2u);
 }
 
 }  // namespace

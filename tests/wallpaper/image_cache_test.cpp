@@ -5,9 +5,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
@@ -118,11 +121,22 @@ TEST_F(DownloadImageTest, RefusesAnswersWithoutSuccessStatusBeforeWriting) {
     EXPECT_FALSE(fs::exists(target("absent.jpg")));
 }
 
-TEST_F(DownloadImageTest, TransferFailuresWriteNothing) {
+// Names in the download folder.
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(DownloadImageTest, TransferFailuresLeaveNoFileBehind) {
     testing::write_file(target("old.jpg"), "old picture");
     service_->set_route("/bare", {{"status", 302}});
+    // The connection closes after part of the announced body, which has already gone to disk.
+    service_->set_route("/cut", {{"body_size", 100 * 1024},
+                                 {"content_length", false},
+                                 {"headers", nlohmann::json::array({{"Content-Length", "200000"}})}});
     for (const std::string& url : {std::string("pic.jpg"), std::string("/pic.jpg"), service_->url("/bare"),
-                                   std::string("http://127.0.0.1:1/pic.jpg")}) {
+                                   std::string("http://127.0.0.1:1/pic.jpg"), service_->url("/cut")}) {
         for (const std::string name : {"old.jpg", "absent.jpg"}) {
             auto done = download_image(url, target(name));
             ASSERT_FALSE(done.ok()) << url;
@@ -130,7 +144,53 @@ TEST_F(DownloadImageTest, TransferFailuresWriteNothing) {
         }
     }
     EXPECT_EQ(testing::read_file(target("old.jpg")), "old picture");
-    EXPECT_FALSE(fs::exists(target("absent.jpg")));
+    EXPECT_EQ(names_in(dir_.path()), std::set<std::string>{"old.jpg"});
+}
+
+// The body goes to a file beside the target while it arrives, not at the end.
+TEST_F(DownloadImageTest, WritesThePictureWhileItArrives) {
+    const std::string body = "0123456789abcdefghij";
+    service_->set_route("/pic", {{"body", body}, {"drip", 0.05}});
+    testing::write_file(target(), "old picture");
+    std::atomic<bool> finished{false};
+    bool saw_part = false;  // a temporary file holding some of the body, not all
+    std::thread watcher([&] {
+        while (!finished) {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(dir_.path(), error)) {
+                const auto size = fs::file_size(entry.path(), error);
+                if (!error && entry.path().filename().string().starts_with(".ombrel-download-") && size > 0 &&
+                    size < body.size())
+                    saw_part = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    auto done = download_image(service_->url("/pic"), target());
+    finished = true;
+    watcher.join();
+
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_TRUE(saw_part);
+    EXPECT_EQ(testing::read_file(target()), body);
+    EXPECT_EQ(names_in(dir_.path()), std::set<std::string>{"pic.jpg"});
+}
+
+TEST(DownloadImageTlsTest, NeverFollowsARedirectFromHttpsToHttp) {
+    testing::TempDir dir;
+    const auto certs = testing::make_test_certificates(dir.path());
+    TestService secure(TestService::Options{0, certs.cert_file, certs.key_file});
+    TestService plain;
+    plain.set_route("/pic", {{"body", "picture"}});
+    secure.set_route("/pic", {{"status", 301}, {"headers", nlohmann::json::array({{"Location", plain.url("/pic")}})}});
+    PipelineConfig config;
+    config.ca_file = certs.ca_file;
+
+    auto done = download_image(secure.url("/pic"), (dir.path() / "pic.jpg").string(), config);
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error(), "refusing a redirect from https to http");
+    EXPECT_TRUE(plain.requests().empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "pic.jpg"));
 }
 
 TEST_F(DownloadImageTest, AFailedOpenReportsTheSystemsTextAndLeavesTheEntry) {
@@ -162,7 +222,7 @@ TEST_F(DownloadImageTest, AWriteThatFailsPartWayRemovesTheIncompleteFile) {
 
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.error(), "File too large");
-    EXPECT_FALSE(fs::exists(target()));
+    EXPECT_TRUE(names_in(dir_.path()).empty());
 }
 
 }  // namespace
