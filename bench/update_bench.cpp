@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
     service.set_route("/pic", {{"body_size", kPictureBytes}});
     service.set_route("/today",
                       {{"body", nlohmann::json{{"file_name", "bench.jpg"}, {"url", service.url("/pic")}}.dump()}});
-    const PipelineConfig config{service.base_url(), "",
-                                [](const std::string& path) { return desktop::set_wallpaper(path); }};
+    PipelineConfig config;
+    config.service_base_url = service.base_url();
+    config.set_wallpaper = [](const std::string& path) { return desktop::set_wallpaper(path); };
 
     // One warm-up of each, so the service has built the picture and the files exist.
     if (!update_wallpaper(config, true, RefreshMode::global).ok()) {

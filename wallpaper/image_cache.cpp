@@ -1,13 +1,7 @@
 #include "wallpaper/image_cache.h"
 
-#include <string_view>
-
-#include "base/format.h"
-#include "base/quote.h"
 #include "platform/http_client.h"
 #include "state/data_directory.h"
-#include "state/device_identity.h"
-#include "state/settings_file.h"
 #include "wallpaper/picture_file.h"
 
 namespace ombrel {
