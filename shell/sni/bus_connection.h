@@ -1,7 +1,7 @@
 #pragma once
 
-#include <systemd/sd-bus.h>
 #include <sys/types.h>
+#include <systemd/sd-bus.h>
 
 #include <memory>
 #include <string>

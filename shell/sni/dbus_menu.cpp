@@ -30,8 +30,7 @@ int append_properties(sd_bus_message* m, const std::vector<MenuProperty>& proper
 }
 
 // Writes one (ia{sv}av) node and, down to `depth` levels (-1: all), its children.
-int append_node(sd_bus_message* m, const MenuLayout& layout, int id, int depth,
-                const std::vector<std::string>& names) {
+int append_node(sd_bus_message* m, const MenuLayout& layout, int id, int depth, const std::vector<std::string>& names) {
     int r = sd_bus_message_open_container(m, 'r', "ia{sv}av");
     if (r >= 0) r = sd_bus_message_append(m, "i", id);
     if (r >= 0) r = append_properties(m, layout.properties(id, names));
@@ -146,8 +145,7 @@ int event(sd_bus_message* m, void* userdata, sd_bus_error* error) {
     std::string name;
     const int r = read_event(m, id, name);
     if (r < 0) return r;
-    if (!menu_of(userdata).on_event(id, name))
-        return sd_bus_error_setf(error, kItemNotFound, "no menu item %d", id);
+    if (!menu_of(userdata).on_event(id, name)) return sd_bus_error_setf(error, kItemNotFound, "no menu item %d", id);
     return sd_bus_reply_method_return(m, "");
 }
 
@@ -212,8 +210,7 @@ int get_text_direction(sd_bus*, const char*, const char*, const char*, sd_bus_me
 int get_status(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
     return sd_bus_message_append(reply, "s", "normal");
 }
-int get_icon_theme_path(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
-                        sd_bus_error*) {
+int get_icon_theme_path(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
     return sd_bus_message_append(reply, "as", 0);
 }
 
@@ -224,24 +221,22 @@ const sd_bus_vtable kMenuVtable[] = {
     SD_BUS_PROPERTY("Status", "s", get_status, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("IconThemePath", "as", get_icon_theme_path, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_METHOD_WITH_ARGS("GetLayout", SD_BUS_ARGS("i", parentId, "i", recursionDepth, "as", propertyNames),
-                            SD_BUS_RESULT("u", revision, "(ia{sv}av)", layout), get_layout,
-                            SD_BUS_VTABLE_UNPRIVILEGED),
+                            SD_BUS_RESULT("u", revision, "(ia{sv}av)", layout), get_layout, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD_WITH_ARGS("GetGroupProperties", SD_BUS_ARGS("ai", ids, "as", propertyNames),
-                            SD_BUS_RESULT("a(ia{sv})", properties), get_group_properties,
+                            SD_BUS_RESULT("a(ia{sv})", properties), get_group_properties, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD_WITH_ARGS("GetProperty", SD_BUS_ARGS("i", id, "s", name), SD_BUS_RESULT("v", value), get_property,
                             SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD_WITH_ARGS("GetProperty", SD_BUS_ARGS("i", id, "s", name), SD_BUS_RESULT("v", value),
-                            get_property, SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD_WITH_ARGS("Event", SD_BUS_ARGS("i", id, "s", eventId, "v", data, "u", timestamp),
-                            SD_BUS_NO_RESULT, event, SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD_WITH_ARGS("EventGroup", SD_BUS_ARGS("a(isvu)", events), SD_BUS_RESULT("ai", idErrors),
-                            event_group, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD_WITH_ARGS("Event", SD_BUS_ARGS("i", id, "s", eventId, "v", data, "u", timestamp), SD_BUS_NO_RESULT,
+                            event, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD_WITH_ARGS("EventGroup", SD_BUS_ARGS("a(isvu)", events), SD_BUS_RESULT("ai", idErrors), event_group,
+                            SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD_WITH_ARGS("AboutToShow", SD_BUS_ARGS("i", id), SD_BUS_RESULT("b", needUpdate), about_to_show,
                             SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD_WITH_ARGS("AboutToShowGroup", SD_BUS_ARGS("ai", ids),
                             SD_BUS_RESULT("ai", updatesNeeded, "ai", idErrors), about_to_show_group,
                             SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_SIGNAL_WITH_ARGS("ItemsPropertiesUpdated",
-                            SD_BUS_ARGS("a(ia{sv})", updatedProps, "a(ias)", removedProps), 0),
+    SD_BUS_SIGNAL_WITH_ARGS("ItemsPropertiesUpdated", SD_BUS_ARGS("a(ia{sv})", updatedProps, "a(ias)", removedProps),
+                            0),
     SD_BUS_SIGNAL_WITH_ARGS("LayoutUpdated", SD_BUS_ARGS("u", revision, "i", parent), 0),
     SD_BUS_SIGNAL_WITH_ARGS("ItemActivationRequested", SD_BUS_ARGS("i", id, "u", timestamp), 0),
     SD_BUS_VTABLE_END};

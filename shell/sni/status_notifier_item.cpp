@@ -23,7 +23,7 @@ int append_pixmaps(sd_bus_message* reply, const std::vector<Pixmap>& pixmaps) {
     return r;
 }
 
-#define OMBREL_SNI_GETTER(name)                                                                                   \
+#define OMBREL_SNI_GETTER(name)                                                                          \
     int name(sd_bus* /*bus*/, const char* /*path*/, const char* /*interface*/, const char* /*property*/, \
              sd_bus_message* reply, void* userdata, sd_bus_error* /*error*/)
 
@@ -76,44 +76,42 @@ int ignore_call(sd_bus_message* m, void* /*userdata*/, sd_bus_error* /*error*/) 
 
 constexpr std::uint64_t kConst = SD_BUS_VTABLE_PROPERTY_CONST;
 
-const sd_bus_vtable kItemVtable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("Category", "s", get_category, 0, kConst),
-    SD_BUS_PROPERTY("Id", "s", get_id, 0, kConst),
-    SD_BUS_PROPERTY("Title", "s", get_title, 0, kConst),
-    SD_BUS_PROPERTY("Status", "s", get_status, 0, kConst),
-    SD_BUS_PROPERTY("WindowId", "i", get_window_id, 0, kConst),
-    SD_BUS_PROPERTY("IconThemePath", "s", get_empty_text, 0, kConst),
-    SD_BUS_PROPERTY("IconName", "s", get_empty_text, 0, kConst),
-    SD_BUS_PROPERTY("IconPixmap", "a(iiay)", get_icon_pixmap, 0, kConst),
-    SD_BUS_PROPERTY("OverlayIconName", "s", get_empty_text, 0, kConst),
-    SD_BUS_PROPERTY("OverlayIconPixmap", "a(iiay)", get_no_pixmaps, 0, kConst),
-    SD_BUS_PROPERTY("AttentionIconName", "s", get_empty_text, 0, kConst),
-    SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", get_no_pixmaps, 0, kConst),
-    SD_BUS_PROPERTY("AttentionMovieName", "s", get_empty_text, 0, kConst),
-    SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", get_tool_tip, 0, kConst),
-    SD_BUS_PROPERTY("ItemIsMenu", "b", get_item_is_menu, 0, kConst),
-    SD_BUS_PROPERTY("Menu", "o", get_menu, 0, kConst),
-    SD_BUS_METHOD_WITH_ARGS("ContextMenu", SD_BUS_ARGS("i", x, "i", y), SD_BUS_NO_RESULT, ignore_call,
-                            SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD_WITH_ARGS("Activate", SD_BUS_ARGS("i", x, "i", y), SD_BUS_NO_RESULT, ignore_call,
-                            SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD_WITH_ARGS("SecondaryActivate", SD_BUS_ARGS("i", x, "i", y), SD_BUS_NO_RESULT, ignore_call,
-                            SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD_WITH_ARGS("Scroll", SD_BUS_ARGS("i", delta, "s", orientation), SD_BUS_NO_RESULT, ignore_call,
-                            SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_SIGNAL("NewTitle", "", 0),
-    SD_BUS_SIGNAL("NewIcon", "", 0),
-    SD_BUS_SIGNAL("NewAttentionIcon", "", 0),
-    SD_BUS_SIGNAL("NewOverlayIcon", "", 0),
-    SD_BUS_SIGNAL("NewToolTip", "", 0),
-    SD_BUS_SIGNAL_WITH_ARGS("NewStatus", SD_BUS_ARGS("s", status), 0),
-    SD_BUS_VTABLE_END};
+const sd_bus_vtable kItemVtable[] = {SD_BUS_VTABLE_START(0),
+                                     SD_BUS_PROPERTY("Category", "s", get_category, 0, kConst),
+                                     SD_BUS_PROPERTY("Id", "s", get_id, 0, kConst),
+                                     SD_BUS_PROPERTY("Title", "s", get_title, 0, kConst),
+                                     SD_BUS_PROPERTY("Status", "s", get_status, 0, kConst),
+                                     SD_BUS_PROPERTY("WindowId", "i", get_window_id, 0, kConst),
+                                     SD_BUS_PROPERTY("IconThemePath", "s", get_empty_text, 0, kConst),
+                                     SD_BUS_PROPERTY("IconName", "s", get_empty_text, 0, kConst),
+                                     SD_BUS_PROPERTY("IconPixmap", "a(iiay)", get_icon_pixmap, 0, kConst),
+                                     SD_BUS_PROPERTY("OverlayIconName", "s", get_empty_text, 0, kConst),
+                                     SD_BUS_PROPERTY("OverlayIconPixmap", "a(iiay)", get_no_pixmaps, 0, kConst),
+                                     SD_BUS_PROPERTY("AttentionIconName", "s", get_empty_text, 0, kConst),
+                                     SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", get_no_pixmaps, 0, kConst),
+                                     SD_BUS_PROPERTY("AttentionMovieName", "s", get_empty_text, 0, kConst),
+                                     SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", get_tool_tip, 0, kConst),
+                                     SD_BUS_PROPERTY("ItemIsMenu", "b", get_item_is_menu, 0, kConst),
+                                     SD_BUS_PROPERTY("Menu", "o", get_menu, 0, kConst),
+                                     SD_BUS_METHOD_WITH_ARGS("ContextMenu", SD_BUS_ARGS("i", x, "i", y),
+                                                             SD_BUS_NO_RESULT, ignore_call, SD_BUS_VTABLE_UNPRIVILEGED),
+                                     SD_BUS_METHOD_WITH_ARGS("Activate", SD_BUS_ARGS("i", x, "i", y), SD_BUS_NO_RESULT,
+                                                             ignore_call, SD_BUS_VTABLE_UNPRIVILEGED),
+                                     SD_BUS_METHOD_WITH_ARGS("SecondaryActivate", SD_BUS_ARGS("i", x, "i", y),
+                                                             SD_BUS_NO_RESULT, ignore_call, SD_BUS_VTABLE_UNPRIVILEGED),
+                                     SD_BUS_METHOD_WITH_ARGS("Scroll", SD_BUS_ARGS("i", delta, "s", orientation),
+                                                             SD_BUS_NO_RESULT, ignore_call, SD_BUS_VTABLE_UNPRIVILEGED),
+                                     SD_BUS_SIGNAL("NewTitle", "", 0),
+                                     SD_BUS_SIGNAL("NewIcon", "", 0),
+                                     SD_BUS_SIGNAL("NewAttentionIcon", "", 0),
+                                     SD_BUS_SIGNAL("NewOverlayIcon", "", 0),
+                                     SD_BUS_SIGNAL("NewToolTip", "", 0),
+                                     SD_BUS_SIGNAL_WITH_ARGS("NewStatus", SD_BUS_ARGS("s", status), 0),
+                                     SD_BUS_VTABLE_END};
 
 }  // namespace
 
-StatusNotifierItem::StatusNotifierItem(ItemDescription description, std::vector<Pixmap> pixmaps,
-                                       std::string menu_path)
+StatusNotifierItem::StatusNotifierItem(ItemDescription description, std::vector<Pixmap> pixmaps, std::string menu_path)
     : description_(std::move(description)), pixmaps_(std::move(pixmaps)), menu_path_(std::move(menu_path)) {}
 
 Status StatusNotifierItem::export_on(sd_bus* bus) {
