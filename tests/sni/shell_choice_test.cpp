@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ const std::vector<ShellCase> kShellCases = {
      R"(WARN - No session bus \(.+\); using the console shell)"},
     {"WaylandOnly", {}, {{"DISPLAY", kUnset}, {"WAYLAND_DISPLAY", "wayland-4219"}}, false, ""},
 };
+
+// Test listings show the case's name rather than its bytes.
+void PrintTo(const ShellCase& shell_case, std::ostream* out) { *out << shell_case.name; }
 
 class ShellChoiceTest : public TrayFixture, public ::testing::WithParamInterface<ShellCase> {};
 
