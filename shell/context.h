@@ -21,7 +21,7 @@ struct Icon {
     std::span<const std::uint8_t> rgba;
     // The same picture drawn at several sizes, smallest first, for shells that let
     // the desktop pick a size; empty when there is only the picture above.
-    std::span<const IconImage> sizes;
+    std::span<const IconImage> sizes = {};
 };
 
 // A window the shell creates before the set-up step.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,12 @@ TEST_F(WatcherTest, RegistersWithTheWatcherAndAgainWhenItsOwnerChanges) {
     EXPECT_EQ(restarted.registrations(), std::vector<std::string>{item_name(client)});
 
     EXPECT_TRUE(lines_with_prefix(client, "WARN").empty()) << client.stderr_text();
-    EXPECT_TRUE(client.still_running_after(std::chrono::milliseconds(0)));
+
+    // SIGTERM ends the tray shell as Quit does.
+    client.send_signal(SIGTERM);
+    const auto exit = client.wait_for_exit();
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
 }
 
 TEST_F(WatcherTest, WithoutAWatcherWarnsOnceKeepsRunningAndRegistersWhenOneStarts) {
