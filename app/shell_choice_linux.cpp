@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/manifest.h"
@@ -62,6 +63,7 @@ std::optional<int> prepare_shell(int argc, char** argv) {
 
     auto& chosen = decision();
     auto bus = sni::open_session_bus();
+    const std::string bus_problem = bus ? std::string() : bus.error();
     if (bus) {
         const auto name = sni::bus_name_from_identifier(manifest::IDENTIFIER);
         const auto claim = sni::claim_bus_name(bus.value().get(), name);
@@ -79,7 +81,7 @@ std::optional<int> prepare_shell(int argc, char** argv) {
         return std::nullopt;
     }
     if (!chosen.bus) {
-        LOG_WARN("No session bus ({}); using the console shell", bus.error());
+        LOG_WARN("No session bus ({}); using the console shell", bus_problem);
         return std::nullopt;
     }
     chosen.tray = true;
