@@ -14,7 +14,8 @@ inline constexpr std::size_t DEFAULT_ICON_BYTES = std::size_t{DEFAULT_ICON_SIZE}
 // tools/make_icons.py together with icons/32x32.png; do not edit by hand.
 extern const std::array<std::uint8_t, DEFAULT_ICON_BYTES> DEFAULT_ICON_RGBA;
 
-// The default window icon, which is also the picture of the tray icon.
+// The default window icon, which is also the picture of the tray icon; its
+// `sizes` hold the tray drawings of every size the generator makes.
 shell::Icon default_window_icon();
 
 }  // namespace ombrel

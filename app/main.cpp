@@ -1,3 +1,3 @@
 #include "app/startup.h"
 
-int main() { return ombrel::run_startup(); }
+int main(int argc, char** argv) { return ombrel::run_startup(argc, argv); }

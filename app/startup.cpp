@@ -36,11 +36,15 @@ shell::Context build_context_on_deep_stack() {
 
 }  // namespace
 
-int run_startup() {
+int run_startup(int argc, char** argv) {
     platform::reopen_closed_std_streams();
     platform::ignore_sigpipe();
 
     log::install_console_logger(log::Level::Info);
+
+    // Before the identity and the settings are touched, so a second instance
+    // leaves them alone and writes nothing but its own line.
+    if (const auto early_exit = prepare_shell(argc, argv)) return *early_exit;
 
     const auto uuid = get_device_uuid();
     if (uuid)

@@ -18,3 +18,8 @@ echo "== feed command end to end"
 echo
 echo "== one update in process (update_wallpaper)"
 "$build/update_bench" $runs
+if [ -x "$build/tray_bench" ]; then
+    echo
+    echo "== Linux tray against the console shell"
+    "$build/tray_bench" ${runs:-20} "${BENCH_IDLE_SECONDS:-30}"
+fi

@@ -30,5 +30,16 @@ if(TARGET ombrel_test_support AND TARGET ombrel_unit_service_url)
     list(APPEND OMBREL_BENCH_PROGRAMS ${name})
   endforeach()
 
+  # The Linux edition's tray against the console shell (where the tray is built).
+  if(TARGET ombrel_sni_test_support)
+    add_executable(tray_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/tray_bench.cpp)
+    target_link_libraries(tray_bench PRIVATE ombrel_sni_test_support ombrel_bench_support)
+    target_compile_definitions(tray_bench PRIVATE
+      OMBREL_BENCH_LINUX_CLIENT="$<TARGET_FILE:ombrel-wallpaper-client-linux-testsvc>"
+      OMBREL_BENCH_CONSOLE_CLIENT="$<TARGET_FILE:ombrel-wallpaper-client-testsvc>")
+    add_dependencies(tray_bench ombrel-wallpaper-client-linux-testsvc ombrel-wallpaper-client-testsvc)
+    list(APPEND OMBREL_BENCH_PROGRAMS tray_bench)
+  endif()
+
   add_custom_target(benchmarks DEPENDS ${OMBREL_BENCH_PROGRAMS})
 endif()

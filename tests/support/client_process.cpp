@@ -108,9 +108,12 @@ ClientProcess::ClientProcess(ClientOptions options) {
     for (auto& entry : env_strings) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string program = options.executable;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> args = options.args;
+    std::vector<char*> argv = {program.data()};
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
 
-    const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, &attr, argv, envp.data());
+    const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     for (int fd : child_ends) close_fd(fd);

@@ -23,6 +23,7 @@ enum class StreamMode {
 
 struct ClientOptions {
     std::string executable;
+    std::vector<std::string> args;    // after the program's name
     std::optional<std::string> home;  // nullopt: HOME is not set at all
     std::string path = "/usr/bin:/bin";
     std::map<std::string, std::string> extra_env;  // nothing else is inherited

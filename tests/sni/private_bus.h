@@ -1,0 +1,122 @@
+#pragma once
+
+// A private session bus for one test, a StatusNotifierWatcher played by the test,
+// and a client that reads the tray item and its menu the way a panel does.
+
+#include <sys/types.h>
+#include <systemd/sd-bus.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/sni/bus_connection.h"
+#include "shell/sni/menu_layout.h"
+#include "shell/sni/pixmaps.h"
+#include "tests/support/test_env.h"
+
+namespace ombrel::testing {
+
+using shell::sni::Bus;
+using shell::sni::MenuValue;
+using shell::sni::Pixmap;
+using shell::sni::Slot;
+
+constexpr std::chrono::milliseconds kBusTimeout{10000};
+
+// `dbus-daemon --session` listening on a socket in a temporary directory, for the
+// object's lifetime.
+class PrivateBus {
+public:
+    PrivateBus();
+    ~PrivateBus();
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    const std::string& address() const { return address_; }
+    // A new client connection, hello said.
+    Bus connect() const;
+
+private:
+    TempDir dir_;
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
+// Processes `bus` until `done` holds; false when `timeout` passes first.
+bool pump_until(sd_bus* bus, const std::function<bool()>& done, std::chrono::milliseconds timeout = kBusTimeout);
+
+// Owns org.kde.StatusNotifierWatcher on a connection of its own and records every
+// RegisterStatusNotifierItem. Destroying it closes the connection, so the name
+// loses its owner as when a panel quits.
+class FakeWatcher {
+public:
+    explicit FakeWatcher(const PrivateBus& bus);
+
+    // Waits until `count` registrations have arrived in all.
+    bool wait_for_registrations(std::size_t count);
+    const std::vector<std::string>& registrations() const { return registered_; }
+
+private:
+    static int on_register(sd_bus_message* m, void* userdata, sd_bus_error* error);
+
+    Bus bus_;
+    Slot object_;
+    std::vector<std::string> registered_;
+};
+
+// One menu node as GetLayout gives it.
+struct LayoutNode {
+    int id = -1;
+    std::map<std::string, MenuValue> properties;
+    std::vector<LayoutNode> children;
+};
+
+using GroupProperties = std::vector<std::pair<int, std::map<std::string, MenuValue>>>;
+
+// Talks to one tray item as a host would, and records LayoutUpdated signals.
+class ItemClient {
+public:
+    ItemClient(const PrivateBus& bus, std::string item_name);
+
+    sd_bus* bus() const { return bus_.get(); }
+
+    // name -> D-Bus signature of every property GetAll returns for `interface` at `path`.
+    std::map<std::string, std::string> property_signatures(const std::string& path, const std::string& interface);
+    // A property of type `type`: 's' (text) or 'o' (object path).
+    std::string string_property(const std::string& path, const std::string& interface, const std::string& name,
+                                char type = 's');
+    std::vector<Pixmap> pixmap_property(const std::string& name);
+
+    // GetLayout's revision and tree.
+    std::pair<std::uint32_t, LayoutNode> layout(int parent = 0, int depth = -1,
+                                                const std::vector<std::string>& names = {});
+    GroupProperties group_properties(const std::vector<int>& ids, const std::vector<std::string>& names = {});
+    // Sends Event(id, event, <i 0>, 0) and waits for its answer; false on an error answer.
+    bool send_event(int id, const std::string& event);
+    // Sends EventGroup; returns the ids the item did not know.
+    std::vector<std::int32_t> send_event_group(const std::vector<std::pair<int, std::string>>& events);
+    // Calls a method of the item or its menu with no arguments but the given ones; false on an error answer.
+    bool call(const std::string& path, const std::string& interface, const std::string& method,
+              const std::function<int(sd_bus_message*)>& append_arguments, sd_bus_message** reply = nullptr);
+
+    // LayoutUpdated signals seen so far: (revision, parent).
+    const std::vector<std::pair<std::uint32_t, std::int32_t>>& layout_updates() const { return updates_; }
+    bool wait_for_layout_updates(std::size_t count);
+
+private:
+    static int on_layout_updated(sd_bus_message* m, void* userdata, sd_bus_error* error);
+
+    Bus bus_;
+    std::string item_name_;
+    Slot match_;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> updates_;
+};
+
+std::string text_of(const MenuValue& value);
+
+}  // namespace ombrel::testing

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/sni/tray_fixture.h"
+
+namespace ombrel::testing {
+namespace {
+
+using WatcherTest = TrayFixture;
+
+TEST_F(WatcherTest, RegistersWithTheWatcherAndAgainWhenItsOwnerChanges) {
+    auto watcher = std::make_unique<FakeWatcher>(bus_);
+    ClientProcess client(options());
+    ASSERT_TRUE(watcher->wait_for_registrations(1)) << client.stderr_text();
+    EXPECT_EQ(watcher->registrations(), std::vector<std::string>{item_name(client)});
+
+    // The panel quits and a new one starts: its watcher gets the item again.
+    watcher.reset();
+    FakeWatcher restarted(bus_);
+    ASSERT_TRUE(restarted.wait_for_registrations(1)) << client.stderr_text();
+    EXPECT_EQ(restarted.registrations(), std::vector<std::string>{item_name(client)});
+
+    EXPECT_TRUE(lines_with_prefix(client, "WARN").empty()) << client.stderr_text();
+
+    // SIGTERM ends the tray shell as Quit does.
+    client.send_signal(SIGTERM);
+    const auto exit = client.wait_for_exit();
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+}
+
+TEST_F(WatcherTest, WithoutAWatcherWarnsOnceKeepsRunningAndRegistersWhenOneStarts) {
+    ClientProcess client(options());
+    ASSERT_TRUE(client.wait_for_stderr_line([](const std::string& line) { return line == kNoWatcher; }))
+        << client.stderr_text();
+
+    FakeWatcher late(bus_);
+    ASSERT_TRUE(late.wait_for_registrations(1)) << client.stderr_text();
+    EXPECT_EQ(late.registrations(), std::vector<std::string>{item_name(client)});
+    EXPECT_EQ(lines_with_prefix(client, "WARN"), std::vector<std::string>{kNoWatcher});
+    EXPECT_TRUE(client.still_running_after(std::chrono::milliseconds(0)));
+}
+
+TEST_F(WatcherTest, SecondInstanceSaysItIsAlreadyRunningAndLeavesWithStatusZero) {
+    FakeWatcher watcher(bus_);
+    auto first = std::make_unique<ClientProcess>(options());
+    ASSERT_TRUE(watcher.wait_for_registrations(1)) << first->stderr_text();
+
+    {
+        ClientProcess second(options());
+        const auto exit = second.wait_for_exit();
+        ASSERT_TRUE(exit) << "the second instance keeps running";
+        EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+        // Its only line: it reads no identity and no settings.
+        EXPECT_EQ(second.stderr_lines(), std::vector<std::string>{kAlreadyRunning});
+        EXPECT_TRUE(second.menus().empty());
+    }
+    EXPECT_EQ(watcher.registrations().size(), 1u);
+
+    // Once the first has quit, the name is free for the next start.
+    ItemClient host(bus_, item_name(*first));
+    ASSERT_TRUE(host.send_event(6, "clicked"));  // "quit"
+    const auto quit = first->wait_for_exit();
+    ASSERT_TRUE(quit);
+    EXPECT_TRUE(quit->exited && quit->code == 0) << describe(*quit);
+
+    ClientProcess next(options());
+    ASSERT_TRUE(watcher.wait_for_registrations(2)) << next.stderr_text();
+    EXPECT_EQ(watcher.registrations().back(), item_name(next));
+}
+
+}  // namespace
+}  // namespace ombrel::testing
