@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "base/utf8.h"
 #include "desktop/setter_program.h"
 
 namespace ombrel::desktop {
@@ -48,6 +49,9 @@ std::string gvariant_string_literal(std::string_view text) {
 Status set_picture_with_gsettings(const std::string& schema, const std::vector<GSettingsString>& values) {
     auto program = find_setter_program(kTool);
     if (!program) return AppError(program.error(), program.error_kind());
+    // gsettings itself crashes on a string that is not UTF-8.
+    for (const auto& value : values)
+        if (!is_valid_utf8(value.value)) return setter_failure(kTool, "the picture's path is not valid UTF-8");
 
     std::optional<std::set<std::string>> keys;
     for (const auto& value : values) {
