@@ -7,8 +7,8 @@ Usage: fake_desktop_services.py --record FILE [--xfconf STATE.json] [--plasmashe
 --xfconf owns org.xfce.Xfconf with the channels of STATE.json ({"channel": {"property": value}}) and answers
 GetAllProperties, GetProperty and SetProperty as xfconfd does: PropertyNotFound when nothing lies under the asked
 property. --plasmashell owns org.kde.plasmashell and takes evaluateScript. Every call is appended to FILE as one JSON
-array per line. --fail makes SetProperty and evaluateScript answer with that D-Bus error instead. Prints "ready" once
-the names are owned.
+array per line (SetProperty with the value's dbus-python type name, e.g. "String"). --fail makes SetProperty and
+evaluateScript answer with that D-Bus error instead. Prints "ready" once the names are owned.
 """
 import argparse
 import json
@@ -74,8 +74,7 @@ class Xfconf(dbus.service.Object):
 
     @dbus.service.method("org.xfce.Xfconf", in_signature="ssv", out_signature="")
     def SetProperty(self, channel, prop, value):
-        self.record("SetProperty", channel, prop, value.signature if hasattr(value, "signature") else type(value).__name__,
-                    plain(value))
+        self.record("SetProperty", channel, prop, type(value).__name__, plain(value))
         if self.fail:
             raise Failure(*self.fail)
         self.channels.setdefault(channel, {})[prop] = value
