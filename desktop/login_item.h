@@ -9,11 +9,13 @@
 
 namespace ombrel::desktop {
 
-// What starts at login: the entry's name and the program with its arguments.
+// What starts at login: the entry's name, the program with its arguments, and
+// the application's reverse-DNS identifier (names the XDG autostart file).
 struct LoginEntry {
     std::string name;
     std::string program_path;  // used as given; enable() checks it
     std::vector<std::string> extra_arguments;
+    std::string id;
 };
 
 // One way of starting the program at login. Its record on disk is the whole

@@ -13,10 +13,10 @@ const char* url_launcher_program() {
 #endif
 }
 
-Status open_url_with(const std::string& launcher, const std::string& url) {
+Status run_launcher(const std::string& launcher, const std::vector<std::string>& arguments) {
     platform::ProcessOptions options;
     options.program = launcher;
-    options.args = {url};
+    options.args = arguments;
     options.stdout_to = platform::ChildStream::null_device;
     options.stderr_to = platform::ChildStream::null_device;
     const auto outcome = platform::run_process(options);
@@ -25,6 +25,8 @@ Status open_url_with(const std::string& launcher, const std::string& url) {
         return make_error(format_message("Launcher failed with {}", platform::describe_outcome(outcome.value())));
     return {};
 }
+
+Status open_url_with(const std::string& launcher, const std::string& url) { return run_launcher(launcher, {url}); }
 
 UrlOpenerMethod launcher_opener() {
     return {"launcher", true, always_applies,

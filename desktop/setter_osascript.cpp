@@ -4,16 +4,11 @@
 
 #include "base/log.h"
 #include "base/lossy_utf8.h"
+#include "desktop/setter_program.h"
 #include "platform/child_process.h"
 
 namespace ombrel::desktop {
 namespace {
-
-// "120 seconds", or milliseconds for a limit that is not whole seconds.
-std::string describe_limit(std::chrono::milliseconds limit) {
-    if (limit.count() % 1000 == 0) return format_message("{} seconds", limit.count() / 1000);
-    return format_message("{} milliseconds", limit.count());
-}
 
 Status run_osascript(const std::string& script, std::chrono::milliseconds time_limit) {
     platform::ProcessOptions options;
@@ -27,7 +22,7 @@ Status run_osascript(const std::string& script, std::chrono::milliseconds time_l
     if (!outcome.ok()) return make_error(outcome.error());
     if (outcome.value().end == platform::ProcessOutcome::End::timed_out)
         return make_error(format_message("Failed to set wallpaper on macOS: osascript did not finish within {}",
-                                         describe_limit(time_limit)));
+                                         describe_time_limit(time_limit)));
     if (!outcome.value().success())
         return make_error(
             format_message("Failed to set wallpaper on macOS: {}", decode_utf8_lossy(outcome.value().stderr_bytes)));

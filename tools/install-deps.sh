@@ -11,7 +11,9 @@ debian_packages() {
     for group in $groups; do
         case $group in
             build) echo cmake make g++ pkg-config libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev \
-                        python3 openssl ca-certificates curl libsystemd-dev dbus ;;
+                        python3 openssl ca-certificates curl \
+                        libsystemd-dev dbus python3-dbus python3-gi libglib2.0-bin gsettings-desktop-schemas \
+                        cinnamon-desktop-data mate-desktop-common desktop-file-utils ;;
             gnustep) echo gobjc++ libgnustep-gui-dev gnustep-back0.29 gnustep-make xvfb xauth ;;
             fuzz) echo clang libclang-rt-14-dev ;;
             lint) echo clang-format clang-tidy ;;

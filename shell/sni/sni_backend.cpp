@@ -13,7 +13,6 @@
 #include "base/log.h"
 #include "platform/error_text.h"
 #include "shell/sni/pixmaps.h"
-#include "shell/sni/stop_signals.h"
 
 namespace ombrel::shell::sni {
 
@@ -97,8 +96,7 @@ void SniBackend::dispatch_bus() {
 }
 
 void SniBackend::run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_menu_event) {
-    // Signals that arrive during the set-up step wait in the pipe until the loop starts.
-    const int signal_fd = install_stop_signals();
+    // SIGINT and SIGTERM end the process from their handler (App::run installs it), busy or not.
     on_ready();
 
     for (;;) {
@@ -109,17 +107,16 @@ void SniBackend::run(std::function<void()> on_ready, std::function<void(const st
             if (!clicked.empty()) continue;  // a command may have queued messages
         }
 
-        pollfd fds[2] = {{signal_fd, POLLIN, 0}, {sd_bus_get_fd(bus_.get()), 0, 0}};
+        pollfd bus_fd{sd_bus_get_fd(bus_.get()), 0, 0};
         const int events = sd_bus_get_events(bus_.get());
-        fds[1].events = static_cast<short>(events > 0 ? events : POLLIN);
-        const int ready = ::poll(fds, 2, poll_timeout_ms(bus_.get()));
+        bus_fd.events = static_cast<short>(events > 0 ? events : POLLIN);
+        const int ready = ::poll(&bus_fd, 1, poll_timeout_ms(bus_.get()));
         if (ready < 0) {
             if (errno == EINTR) continue;
             LOG_ERROR("tray shell: poll failed: {}", platform::error_text(errno));
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }
-        if (fds[0].revents != 0) exit(0);
     }
 }
 

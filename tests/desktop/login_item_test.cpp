@@ -24,7 +24,7 @@ fs::path agent_file(const testing::TempHome& home) { return agents(home) / "Ombr
 // Launch at login through the launch agent alone, as the macOS edition has it.
 LaunchAtLogin launch_agent_for(const std::string& name, const std::string& program) {
     static const LoginItemMethod methods[] = {launchd_login_item()};
-    return LaunchAtLogin(methods, LoginEntry{name, program, {}});
+    return LaunchAtLogin(methods, LoginEntry{name, program, {}, {}});
 }
 
 // Reads a property list back with Python's plistlib and returns it as JSON.
@@ -227,7 +227,7 @@ TEST(LaunchAtLoginHome, EmptyHomeFallsBackToTheUserDatabase) {
     testing::ScopedEnv empty("HOME", std::string());
     const passwd* entry = ::getpwuid(::getuid());
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(launch_agent_file_path(LoginEntry{kName, "/bin/sh", {}}).value(),
+    EXPECT_EQ(launch_agent_file_path(LoginEntry{kName, "/bin/sh", {}, {}}).value(),
               std::string(entry->pw_dir) + "/Library/LaunchAgents/Ombrel Wallpaper.plist");
 }
 

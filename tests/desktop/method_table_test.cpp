@@ -6,6 +6,7 @@
 #include "desktop/desktop_setter.h"
 #include "desktop/login_item.h"
 #include "desktop/url_opener.h"
+#include "tests/support/test_env.h"
 
 namespace ombrel::desktop {
 namespace {
@@ -39,6 +40,13 @@ protected:
 };
 
 TEST_F(MethodTableTest, UnavailableMovesOnFailureStopsAndManualMethodsAreSkipped) {
+    // When none applies, the text names what the environment said.
+    const testing::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "Foo:bar");
+    const testing::ScopedEnv sway("SWAYSOCK", std::nullopt);
+    const testing::ScopedEnv wayland("WAYLAND_DISPLAY", "wayland-0");
+    const testing::ScopedEnv x11("DISPLAY", "");
+    const std::string none =
+        "no supported desktop found (XDG_CURRENT_DESKTOP=Foo:bar, SWAYSOCK unset, WAYLAND_DISPLAY set, DISPLAY unset)";
     struct Case {
         const char* what;
         std::vector<SetterMethod> table;
@@ -73,14 +81,14 @@ TEST_F(MethodTableTest, UnavailableMovesOnFailureStopsAndManualMethodsAreSkipped
          "setter failed",
          {"probe:1"}},
         {"a failed probe is the answer", {{"a", true, probe_broken, set_ok<1>}}, false, false, "probe failed", {}},
-        {"not automatic", {{"a", false, probe_applies<1>, set_ok<1>}}, false, true, "no supported desktop found", {}},
+        {"not automatic", {{"a", false, probe_applies<1>, set_ok<1>}}, false, true, none, {}},
         {"none applies",
          {{"a", true, probe_absent<1>, set_ok<1>}, {"b", true, probe_absent<2>, set_ok<2>}},
          false,
          true,
-         "no supported desktop found",
+         none,
          {"probe:1", "probe:2"}},
-        {"empty table", {}, false, true, "no supported desktop found", {}},
+        {"empty table", {}, false, true, none, {}},
     };
     for (const auto& c : cases) {
         g_calls.clear();
@@ -107,7 +115,7 @@ TEST_F(MethodTableTest, LaunchAtLoginAsksTheFirstMethodThatApplies) {
         {"absent", true, probe_absent<1>, enabled_absent, enable_records, disable_fails},
         {"present", true, probe_applies<2>, enabled_yes, enable_records, disable_fails},
     };
-    const LaunchAtLogin launch(methods, LoginEntry{"Entry", "/bin/sh", {}});
+    const LaunchAtLogin launch(methods, LoginEntry{"Entry", "/bin/sh", {}, {}});
     const auto enabled = launch.is_enabled();
     ASSERT_TRUE(enabled.ok());
     EXPECT_TRUE(enabled.value());
@@ -116,7 +124,7 @@ TEST_F(MethodTableTest, LaunchAtLoginAsksTheFirstMethodThatApplies) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"probe:1", "probe:2", "probe:1", "probe:2", "enable:Entry", "probe:1",
                                                  "probe:2"}));
 
-    const LaunchAtLogin none({}, LoginEntry{"Entry", "/bin/sh", {}});
+    const LaunchAtLogin none({}, LoginEntry{"Entry", "/bin/sh", {}, {}});
     EXPECT_TRUE(none.is_enabled().unavailable());
 }
 

@@ -76,7 +76,7 @@ FakeApp make_fake_app(Configure configure, shell::Context context = {}) {
 inline std::shared_ptr<desktop::LaunchAtLogin> launch_agent_facility(const std::string& name,
                                                                      const std::string& program) {
     static const desktop::LoginItemMethod methods[] = {desktop::launchd_login_item()};
-    return std::make_shared<desktop::LaunchAtLogin>(methods, desktop::LoginEntry{name, program, {}});
+    return std::make_shared<desktop::LaunchAtLogin>(methods, desktop::LoginEntry{name, program, {}, {}});
 }
 
 // The labels of a menu, in order.

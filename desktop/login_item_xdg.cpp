@@ -1,0 +1,215 @@
+#include "desktop/login_item_xdg.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "base/format.h"
+#include "base/quote.h"
+#include "base/utf8.h"
+#include "platform/error_text.h"
+#include "platform/file_io.h"
+#include "platform/user_home.h"
+
+namespace ombrel::desktop {
+namespace {
+
+std::optional<std::string> absolute_config_home() {
+    const char* value = std::getenv("XDG_CONFIG_HOME");
+    if (value == nullptr || value[0] != '/') return std::nullopt;  // a relative value is to be ignored
+    return std::string(value);
+}
+
+Result<std::string> autostart_folder() {
+    if (auto config = absolute_config_home()) return *config + "/autostart";
+    auto home = platform::user_home_directory();
+    if (!home) return make_error(home.error());
+    return home.value() + "/.config/autostart";
+}
+
+// Refuses what a desktop-file value cannot hold: control characters (line
+// breaks would end the value) and bytes that are not UTF-8.
+Status check_storable(std::string_view text) {
+    if (!is_valid_utf8(text)) return make_error("cannot store text that is not valid UTF-8 in an autostart entry");
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x20 || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            return make_error(format_message("cannot store {} in an autostart entry", code));
+        }
+    }
+    return {};
+}
+
+// A desktop-file string value: the backslash is its one escape character here.
+std::string string_value(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool is_reserved(char c) {
+    switch (c) {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '"':
+        case '\'':
+        case '\\':
+        case '>':
+        case '<':
+        case '~':
+        case '|':
+        case '&':
+        case ';':
+        case '$':
+        case '*':
+        case '?':
+        case '#':
+        case '(':
+        case ')':
+        case '`': return true;
+        default: return false;
+    }
+}
+
+std::string exec_argument(std::string_view argument) {
+    bool quote = argument.empty();
+    for (const char c : argument) quote = quote || is_reserved(c);
+    std::string out;
+    if (quote) out.push_back('"');
+    for (const char c : argument) {
+        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out.push_back('\\');
+        if (c == '%') out.push_back('%');  // a literal percent sign, not a field code
+        out.push_back(c);
+    }
+    if (quote) out.push_back('"');
+    return out;
+}
+
+std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+Status autostart_probe() {
+    if (auto folder = autostart_folder(); !folder) return make_unavailable(folder.error());
+    return {};
+}
+
+Result<bool> entry_is_enabled(const LoginEntry& entry) {
+    auto path = autostart_file_path(entry);
+    if (!path) return make_error(path.error());
+    struct stat info {};
+    if (::stat(path.value().c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        return platform::os_error(errno);
+    }
+    auto text = platform::read_whole_file(path.value());
+    if (!text) return make_error(text.error());
+    return autostart_entry_enabled(text.value());
+}
+
+Status enable_entry(const LoginEntry& entry) {
+    const std::string& program = entry.program_path;
+    if (!exists(program)) return make_error(format_message("app path doesn't exist: {}", program));
+    if (program.empty() || program[0] != '/')
+        return make_error(format_message("app path is not absolute: {}", program));
+
+    auto path = autostart_file_path(entry);
+    if (!path) return make_error(path.error());
+    auto text = autostart_entry_text(entry);
+    if (!text) return make_error(text.error());
+    auto folder = autostart_folder();
+    if (!folder) return make_error(folder.error());
+    if (auto made = platform::create_directories(folder.value()); !made) return made;
+    return platform::replace_file_atomically(path.value(), text.value());
+}
+
+Status disable_entry(const LoginEntry& entry) {
+    auto path = autostart_file_path(entry);
+    if (!path) return make_error(path.error());
+    if (::unlink(path.value().c_str()) != 0 && errno != ENOENT) return platform::os_error(errno);
+    return {};
+}
+
+}  // namespace
+
+Result<std::string> autostart_file_path(const LoginEntry& entry) {
+    if (entry.id.empty() || entry.id.find('/') != std::string::npos)
+        return make_error(
+            format_message("cannot name an autostart entry after the identifier {}", quote_bytes(entry.id)));
+    auto folder = autostart_folder();
+    if (!folder) return make_error(folder.error());
+    return folder.value() + "/" + entry.id + ".desktop";
+}
+
+Result<std::string> desktop_entry_exec(const std::vector<std::string>& arguments) {
+    std::string command;
+    for (const auto& argument : arguments) {
+        if (auto ok = check_storable(argument); !ok) return make_error(ok.error());
+        if (!command.empty()) command.push_back(' ');
+        command += exec_argument(argument);
+    }
+    return string_value(command);
+}
+
+Result<std::string> autostart_entry_text(const LoginEntry& entry) {
+    std::vector<std::string> command{entry.program_path};
+    command.insert(command.end(), entry.extra_arguments.begin(), entry.extra_arguments.end());
+    auto exec = desktop_entry_exec(command);
+    if (!exec) return make_error(exec.error());
+    for (const std::string* text : {&entry.name, &entry.id})
+        if (auto ok = check_storable(*text); !ok) return make_error(ok.error());
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=" +
+           string_value(entry.name) + "\nExec=" + exec.value() + "\nTryExec=" + string_value(entry.program_path) +
+           "\nIcon=" + string_value(entry.id) +
+           "\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+bool autostart_entry_enabled(std::string_view text) {
+    bool in_main_group = false;
+    bool hidden = false;  // a key given twice counts with its last value, as desktop-file readers take it
+    bool switched_off = false;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = trim_blanks(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            in_main_group = line == "[Desktop Entry]";
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (!in_main_group || equals == std::string_view::npos) continue;
+        const std::string_view key = trim_blanks(line.substr(0, equals));
+        const std::string_view value = trim_blanks(line.substr(equals + 1));
+        if (key == "Hidden") hidden = value == "true";
+        if (key == "X-GNOME-Autostart-enabled") switched_off = value == "false";
+    }
+    return !hidden && !switched_off;
+}
+
+LoginItemMethod xdg_autostart_login_item() {
+    return {"xdg autostart", true, autostart_probe, entry_is_enabled, enable_entry, disable_entry};
+}
+
+}  // namespace ombrel::desktop

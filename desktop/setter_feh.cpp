@@ -1,0 +1,24 @@
+#include "desktop/setter_feh.h"
+
+#include "desktop/desktop_environment.h"
+#include "desktop/setter_program.h"
+
+namespace ombrel::desktop {
+namespace {
+
+constexpr const char* kTool = "feh";
+
+Status set_root_picture(const std::string& path) {
+    auto program = find_setter_program(kTool);
+    if (!program) return AppError(program.error(), program.error_kind());
+    auto done = run_setter_program(kTool, program.value(), {"--no-fehbg", "--bg-fill", path});
+    if (!done) return make_error(done.error());
+    log_setter_success(kTool);
+    return {};
+}
+
+}  // namespace
+
+SetterMethod feh_setter() { return {"feh", true, plain_x11_probe, set_root_picture}; }
+
+}  // namespace ombrel::desktop

@@ -1,0 +1,50 @@
+#include "desktop/setter_program.h"
+
+#include "base/log.h"
+#include "base/lossy_utf8.h"
+#include "desktop/program_search.h"
+#include "platform/child_process.h"
+
+namespace ombrel::desktop {
+
+std::string describe_time_limit(std::chrono::milliseconds limit) {
+    if (limit.count() % 1000 == 0) return format_message("{} seconds", limit.count() / 1000);
+    return format_message("{} milliseconds", limit.count());
+}
+
+AppError setter_failure(const std::string& tool, const std::string& detail) {
+    return make_error(format_message("Failed to set wallpaper with {}: {}", tool, detail));
+}
+
+void log_setter_success(const std::string& tool) { LOG_INFO("Wallpaper set successfully with {}", tool); }
+
+Result<std::string> find_setter_program(const std::string& name) {
+    auto found = find_program(name);
+    if (!found) return make_unavailable(name + " not found on PATH");
+    return std::move(*found);
+}
+
+Result<std::string> run_setter_program(const std::string& tool, const std::string& program,
+                                       const std::vector<std::string>& args, std::chrono::milliseconds time_limit) {
+    platform::ProcessOptions options;
+    options.program = program;
+    options.args = args;
+    options.stdout_to = platform::ChildStream::capture;
+    options.stderr_to = platform::ChildStream::capture;
+    options.time_limit = time_limit;
+
+    auto outcome = platform::run_process(options);
+    if (!outcome) return setter_failure(tool, outcome.error());
+    if (outcome.value().end == platform::ProcessOutcome::End::timed_out)
+        return setter_failure(tool,
+                              format_message("{} did not finish within {}", tool, describe_time_limit(time_limit)));
+    if (!outcome.value().success()) {
+        std::string detail = decode_utf8_lossy(outcome.value().stderr_bytes);
+        detail.erase(detail.find_last_not_of(" \t\r\n") + 1);
+        if (detail.empty()) detail = platform::describe_outcome(outcome.value());
+        return setter_failure(tool, detail);
+    }
+    return std::move(outcome.value().stdout_bytes);
+}
+
+}  // namespace ombrel::desktop

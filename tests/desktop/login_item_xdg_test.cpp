@@ -1,0 +1,181 @@
+#include "desktop/login_item_xdg.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/child_process.h"
+#include "tests/support/test_env.h"
+
+namespace ombrel::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kName = "Ombrel Wallpaper";
+constexpr const char* kId = "com.example.ombrel.test";
+
+LaunchAtLogin autostart_for(const std::string& program) {
+    static const LoginItemMethod methods[] = {xdg_autostart_login_item()};
+    return LaunchAtLogin(methods, LoginEntry{kName, program, {}, kId});
+}
+
+// Runs a program to its end; gives its exit status and both outputs.
+struct Ran {
+    int status = -1;
+    std::string output;
+};
+Ran run(const std::string& program, const std::vector<std::string>& args) {
+    platform::ProcessOptions options;
+    options.program = program;
+    options.args = args;
+    options.stdout_to = platform::ChildStream::capture;
+    options.stderr_to = platform::ChildStream::capture;
+    const auto done = platform::run_process(options);
+    if (!done) return {-1, done.error()};
+    return {done.value().success() ? 0 : 1, done.value().stdout_bytes + done.value().stderr_bytes};
+}
+
+class XdgAutostart : public ::testing::Test {
+protected:
+    fs::path autostart_file() const { return config_.path() / "autostart" / (std::string(kId) + ".desktop"); }
+
+    testing::TempHome home_;
+    testing::TempDir config_;
+    testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", config_.path().string()};
+};
+
+TEST_F(XdgAutostart, EnableWritesAValidEntryAndDisableRemovesIt) {
+    // A program folder with the characters the Exec rules quote and escape.
+    const fs::path folder = home_.path() / "My Apps $HOME `x` \"q\" 'a' 100% \\ ;&|<>*?#()~";
+    fs::create_directories(folder);
+    const std::string program = (folder / "ombrel-wallpaper-client").string();
+    testing::write_file(program, "");
+    ::chmod(program.c_str(), 0755);
+
+    const LaunchAtLogin launch = autostart_for(program);
+    EXPECT_FALSE(launch.is_enabled().value());
+    ASSERT_TRUE(launch.enable().ok());
+    EXPECT_TRUE(launch.is_enabled().value());
+
+    const std::string text = testing::read_file(autostart_file());
+    const std::string home = home_.path().string();
+    EXPECT_EQ(
+        text,
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Ombrel Wallpaper\n"
+        "Exec=\"" +
+            home +
+            "/My Apps \\\\$HOME \\\\`x\\\\` \\\\\"q\\\\\" 'a' 100%% \\\\\\\\ ;&|<>*?#()~/ombrel-wallpaper-client\"\n"
+            "TryExec=" +
+            home +
+            "/My Apps $HOME `x` \"q\" 'a' 100% \\\\ ;&|<>*?#()~/ombrel-wallpaper-client\n"
+            "Icon=com.example.ombrel.test\n"
+            "Terminal=false\n"
+            "X-GNOME-Autostart-enabled=true\n");
+    const Ran validated = run("desktop-file-validate", {autostart_file().string()});
+    EXPECT_EQ(validated.status, 0) << validated.output;
+    EXPECT_EQ(validated.output, "");
+
+    ASSERT_TRUE(launch.disable().ok());
+    EXPECT_FALSE(fs::exists(autostart_file()));
+    EXPECT_FALSE(launch.is_enabled().value());
+    EXPECT_TRUE(launch.disable().ok());  // nothing to remove is fine
+}
+
+TEST_F(XdgAutostart, ARealConsumerFindsTheProgramFromExec) {
+    // systemd's generator turns autostart entries into user services; it parses
+    // Exec and skips entries whose program does not exist.
+    const std::string generator = "/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator";
+    if (!fs::exists(generator)) GTEST_SKIP() << generator << " is not installed";
+    const fs::path folder =
+        home_.path() / "My Apps $HOME `x` \"q\" 'a' ;&|<>*?#()~";  // no % or \: systemd mishandles them
+    fs::create_directories(folder);
+    const std::string program = (folder / "ombrel-wallpaper-client").string();
+    fs::copy_file("/bin/true", program);
+    ASSERT_TRUE(autostart_for(program).enable().ok());
+
+    const testing::TempDir out;
+    const testing::ScopedEnv dirs("XDG_CONFIG_DIRS", "/nonexistent");
+    const Ran generated = run(generator, {out.path().string(), out.path().string(), out.path().string()});
+    EXPECT_EQ(generated.status, 0) << generated.output;
+    const fs::path unit = out.path() / ("app-" + std::string(kId) + "@autostart.service");
+    ASSERT_TRUE(fs::exists(unit)) << generated.output;
+    EXPECT_NE(testing::read_file(unit).find("ExecStart="), std::string::npos);
+}
+
+TEST_F(XdgAutostart, TheFolderFollowsXdgConfigHomeOnlyWhenAbsolute) {
+    const testing::ScopedEnv relative("XDG_CONFIG_HOME", "relative/config");
+    ASSERT_TRUE(autostart_for("/bin/sh").enable().ok());
+    EXPECT_TRUE(fs::exists(home_.path() / ".config/autostart/com.example.ombrel.test.desktop"));
+    EXPECT_FALSE(fs::exists("relative"));
+    {
+        const testing::ScopedEnv unset("XDG_CONFIG_HOME", std::nullopt);
+        EXPECT_TRUE(autostart_for("/bin/sh").is_enabled().value());
+    }
+    EXPECT_FALSE(fs::exists(autostart_file()));
+}
+
+TEST_F(XdgAutostart, EnabledMeansPresentNotHiddenAndNotSwitchedOff) {
+    const struct {
+        const char* text;
+        bool enabled;
+    } cases[] = {
+        {"[Desktop Entry]\nType=Application\nExec=/bin/sh\n", true},
+        {"[Desktop Entry]\nHidden=true\n", false},
+        {"[Desktop Entry]\nHidden = true\n", false},
+        {"[Desktop Entry]\nHidden=false\n", true},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n", true},
+        {"[Desktop Entry]\nHidden=true\nHidden=false\n", true},  // the last value counts
+        {"[Desktop Entry]\n#Hidden=true\n", true},
+        {"[Desktop Entry]\nHidden[de]=true\n", true},
+        {"[Desktop Entry]\n[Desktop Action quit]\nHidden=true\n", true},  // another group's key
+        {"", true},
+    };
+    fs::create_directories(autostart_file().parent_path());
+    for (const auto& c : cases) {
+        EXPECT_EQ(autostart_entry_enabled(c.text), c.enabled) << c.text;
+        testing::write_file(autostart_file(), c.text);
+        EXPECT_EQ(autostart_for("/bin/sh").is_enabled().value(), c.enabled) << c.text;
+    }
+}
+
+TEST_F(XdgAutostart, ErrorsLeaveNoFileBehind) {
+    const struct {
+        std::string program;
+        std::string error;
+    } cases[] = {
+        {"/nonexistent/ombrel", "app path doesn't exist: /nonexistent/ombrel"},
+        {".", "app path is not absolute: ."},
+    };
+    for (const auto& c : cases) {
+        const Status done = autostart_for(c.program).enable();
+        ASSERT_FALSE(done.ok());
+        EXPECT_EQ(done.error(), c.error);
+    }
+    const fs::path odd = home_.path() / "bin\nnext";
+    testing::write_file(odd, "");
+    EXPECT_EQ(autostart_for(odd.string()).enable().error(), "cannot store U+000A in an autostart entry");
+
+    static const LoginItemMethod methods[] = {xdg_autostart_login_item()};
+    const LaunchAtLogin no_id(methods, LoginEntry{kName, "/bin/sh", {}, ""});
+    EXPECT_EQ(no_id.enable().error(), "cannot name an autostart entry after the identifier \"\"");
+    EXPECT_FALSE(fs::exists(config_.path() / "autostart"));
+}
+
+TEST(DesktopEntryExec, QuotesOnlyWhatNeedsIt) {
+    EXPECT_EQ(desktop_entry_exec({"/usr/bin/ombrel-wallpaper-client"}).value(), "/usr/bin/ombrel-wallpaper-client");
+    EXPECT_EQ(desktop_entry_exec({"/opt/a b/c", "--flag", ""}).value(), "\"/opt/a b/c\" --flag \"\"");
+    EXPECT_EQ(desktop_entry_exec({"/opt/100%/c"}).value(), "/opt/100%%/c");
+    EXPECT_EQ(desktop_entry_exec({"/opt/a\\b"}).value(), "\"/opt/a\\\\\\\\b\"");  // four backslashes
+    EXPECT_EQ(desktop_entry_exec({"/opt/$x"}).value(), "\"/opt/\\\\$x\"");
+    EXPECT_EQ(desktop_entry_exec({"/opt/\xFF"}).error(),
+              "cannot store text that is not valid UTF-8 in an autostart entry");
+}
+
+}  // namespace
+}  // namespace ombrel::desktop
