@@ -19,8 +19,8 @@ LoginItemMethod xdg_autostart_login_item();
 
 Result<std::string> autostart_file_path(const LoginEntry& entry);
 
-// The Exec value for a command line: each argument quoted as the Desktop Entry
-// Specification's Exec rules ask (in double quotes, with `"`, `` ` ``, `$` and
+// The Exec value for a command line: each argument quoted as desktop entries'
+// Exec rules ask (in double quotes, with `"`, `` ` ``, `$` and
 // `\` escaped, when it holds a reserved character), `%` doubled, then written as
 // a desktop-file string (each backslash doubled). Fails for text a desktop file
 // cannot carry: control characters and invalid UTF-8.

@@ -99,48 +99,12 @@ std::vector<std::int32_t> read_ids(sd_bus_message* m) {
 
 PrivateBus::PrivateBus() {
     address_ = "unix:path=" + (dir_.path() / "bus").string();
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    // Containers make it complain about its file limit; nothing else is said there.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string program = "/usr/bin/dbus-daemon";
-    std::string session = "--session", nofork = "--nofork", print = "--print-address";
-    std::string listen = "--address=" + address_;
-    char* argv[] = {program.data(), session.data(), listen.data(), nofork.data(), print.data(), nullptr};
-    std::string path = "PATH=/usr/bin:/bin";
-    char* envp[] = {path.data(), nullptr};
-    const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (rc != 0) {
-        ::close(out[0]);
-        throw std::runtime_error("cannot start dbus-daemon: " + std::string(std::strerror(rc)));
-    }
-    // The daemon prints its address once it listens.
-    std::string printed;
-    const auto deadline = Clock::now() + kBusTimeout;
-    while (printed.find('\n') == std::string::npos && Clock::now() < deadline) {
-        pollfd fd{out[0], POLLIN, 0};
-        if (::poll(&fd, 1, 100) <= 0) continue;
-        char buffer[512];
-        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        printed.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(out[0]);
-    if (printed.find('\n') == std::string::npos) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        throw std::runtime_error("dbus-daemon did not start");
-    }
-}
-
-PrivateBus::~PrivateBus() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
+    // Quiet: in containers it complains about its file limit. It prints its address once it listens.
+    daemon_ = std::make_unique<BackgroundProcess>(
+        std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--address=" + address_, "--nofork",
+                                 "--print-address"},
+        true);
+    daemon_->read_line(kBusTimeout);
 }
 
 Bus PrivateBus::connect() const {

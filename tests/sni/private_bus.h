@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "shell/sni/bus_connection.h"
 #include "shell/sni/menu_layout.h"
 #include "shell/sni/pixmaps.h"
+#include "tests/support/background_process.h"
 #include "tests/support/test_env.h"
 
 namespace ombrel::testing {
@@ -33,7 +35,6 @@ constexpr std::chrono::milliseconds kBusTimeout{10000};
 class PrivateBus {
 public:
     PrivateBus();
-    ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
 
@@ -43,7 +44,7 @@ public:
 
 private:
     TempDir dir_;
-    pid_t pid_ = -1;
+    std::unique_ptr<BackgroundProcess> daemon_;
     std::string address_;
 };
 

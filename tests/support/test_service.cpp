@@ -2,11 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <strings.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,25 +11,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/background_process.h"
 #include "tests/support/test_env.h"
-
-extern char** environ;
 
 namespace ombrel::testing {
 
 namespace {
-
-std::string read_line(int fd) {
-    std::string line;
-    char c;
-    while (true) {
-        const ssize_t got = ::read(fd, &c, 1);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) throw std::runtime_error("test service ended before printing its ports");
-        if (c == '\n') return line;
-        line.push_back(c);
-    }
-}
 
 void run_shell(const std::string& command) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("command failed: " + command);
@@ -72,44 +56,14 @@ TestService::TestService(const Options& options) : tls_(!options.cert_file.empty
     std::vector<std::string> args = {OMBREL_PYTHON, std::string(OMBREL_TEST_SUPPORT_DIR) + "/test_service.py", "--port",
                                      std::to_string(options.port)};
     if (tls_) args.insert(args.end(), {"--cert", options.cert_file, "--key", options.key_file});
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) {
-        ::close(out[0]);
-        throw std::runtime_error(std::string("cannot start the test service: ") + std::strerror(spawned));
-    }
-    try {
-        port_ = std::stoi(read_line(out[0]));
-        const std::string control_line = read_line(out[0]);  // "control N"
-        control_port_ = std::stoi(control_line.substr(control_line.find(' ') + 1));
-    } catch (...) {
-        ::close(out[0]);
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        throw;
-    }
-    ::close(out[0]);
+    process_ = std::make_unique<BackgroundProcess>(args);
+    // It prints its port, then "control N", once it listens.
+    port_ = std::stoi(process_->read_line());
+    const std::string control_line = process_->read_line();
+    control_port_ = std::stoi(control_line.substr(control_line.find(' ') + 1));
 }
 
-TestService::~TestService() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-}
+TestService::~TestService() = default;
 
 std::string TestService::base_url() const {
     return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);

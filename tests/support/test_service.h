@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 namespace ombrel::testing {
+
+class BackgroundProcess;
 
 // A request as the local test service received it.
 struct RecordedRequest {
@@ -60,7 +63,7 @@ public:
 private:
     std::string control(const std::string& method, const std::string& path, const std::string& body) const;
 
-    pid_t pid_ = -1;
+    std::unique_ptr<BackgroundProcess> process_;
     int port_ = 0;
     int control_port_ = 0;
     bool tls_ = false;
