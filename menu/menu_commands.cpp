@@ -71,7 +71,7 @@ Status apply_refresh_mode(shell::App& app, const shell::TrayIcon& tray, SharedAp
 
     const auto services = app.state<CommandServices>();
     if (!services) return make_error(kNoServices);
-    const Status updated = update_wallpaper(services->pipeline, true, requested);
+    Status updated = update_wallpaper(services->pipeline, true, requested);
     // Started even when the update failed (offline, setter refused): the feed
     // stays selected, and its worker's cycles are what retries it.
     state.worker = spawn_refresh_worker(services->pipeline, requested);

@@ -16,7 +16,7 @@ namespace ombrel::platform {
 namespace {
 
 // Write-back of a file being replaced starts after every this many bytes.
-constexpr unsigned long long kWriteBackStepBytes = 1024 * 1024;
+constexpr unsigned long long kWriteBackStepBytes = 1024ULL * 1024;
 
 // Keeps errno of the failure that matters when the descriptor is closed after it.
 void close_quietly(int fd) {
