@@ -62,24 +62,12 @@ case $name in
     *) fail "downloaded '$name', not a Global picture" ;;
 esac
 desktop=$HD_WORK/desktop.png
-screen_below_panel=${HD_WIDTH}x$((HD_HEIGHT - HD_PANEL - 8))+0+$((HD_PANEL + 8))
-if [ -f "$picture" ]; then
-    hd_zoomed "$picture" "$HD_WORK/expected-desktop.png"
-    picture_shown() {
-        hd_shot "$desktop"
-        rmse=$(hd_rmse "$desktop" "$HD_WORK/expected-desktop.png" "$screen_below_panel")
-        hd_below "$rmse" 0.05
-    }
-    # xwallpaper has finished when the app logs its success; allow the server a moment.
-    deadline=$((SECONDS + 3))
-    until picture_shown || [ "$SECONDS" -ge "$deadline" ]; do
-        sleep 0.2
-    done
-    hd_below "$rmse" 0.05 ||
-        fail "the root window differs from $name (RMSE $rmse, tolerance 0.05; see $desktop)"
-else
+if [ ! -f "$picture" ]; then
     fail "no downloaded picture '$name' in $HD_APP_HOME/.ombrel-wallpaper-client"
     hd_shot "$desktop"
+elif ! hd_root_shows "$picture" "$desktop" 3; then
+    # xwallpaper has finished when the app logs its success: 3 s is the server's margin.
+    fail "the root window differs from $name (RMSE $HD_RMSE, tolerance 0.05; see $desktop)"
 fi
 
 # The icon is still drawn in the panel strip, and it is ours: the box of non-background
@@ -101,7 +89,7 @@ else
     fail "no icon in the panel strip (see $desktop)"
 fi
 
-hd_say "$((SECONDS - started)) s; root window RMSE ${rmse:-?}, icon ${HD_ICON_W:-?}x${HD_ICON_H:-?} RMSE ${icon_rmse:-?}; screenshots in $HD_WORK"
+hd_say "$((SECONDS - started)) s; root window RMSE ${HD_RMSE:-?}, icon ${HD_ICON_W:-?}x${HD_ICON_H:-?} RMSE ${icon_rmse:-?}; screenshots in $HD_WORK"
 if [ "$failures" -gt 0 ]; then
     hd_say "app log:"
     cat "$HD_APP_LOG" >&2

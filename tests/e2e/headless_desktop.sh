@@ -197,10 +197,11 @@ hd_find_icon() {
     [ "$HD_ICON_W" -gt 0 ] && [ "$HD_ICON_W" -lt "$HD_WIDTH" ] && [ "$HD_ICON_H" -gt 0 ]
 }
 
+hd_icon_drawn() { hd_shot "$HD_WORK/panel.png" && hd_find_icon "$HD_WORK/panel.png"; }
+
 # Waits until the panel draws something in its strip, then finds it (after a screenshot
 # in HD_WORK/panel.png).
 hd_wait_icon() {
-    hd_icon_drawn() { hd_shot "$HD_WORK/panel.png" && hd_find_icon "$HD_WORK/panel.png"; }
     hd_wait 10 "the icon in the panel (see $HD_WORK/panel.png)" hd_icon_drawn
 }
 
@@ -212,15 +213,18 @@ hd_differs() {
     [ "${changed%% *}" -gt 1000 ] 2>/dev/null
 }
 
+# hd_menu_shown BEFORE: whether a new screenshot (HD_WORK/menu.png) differs from BEFORE
+# below the left end of the panel, where the menu drops down.
+hd_menu_shown() {
+    hd_shot "$HD_WORK/menu.png" && hd_differs "$1" "$HD_WORK/menu.png" "400x300+0+$((HD_PANEL + 1))"
+}
+
 # Right click on the icon (the notification area opens the item's menu on the right
 # button), then wait until the menu shows below the panel.
 hd_open_menu() {
-    local before=$HD_WORK/before-menu.png region
-    hd_shot "$before"
+    hd_shot "$HD_WORK/before-menu.png"
     hd_xdotool mousemove $((HD_ICON_X + HD_ICON_W / 2)) $((HD_ICON_Y + HD_ICON_H / 2)) click 3
-    region=400x300+0+$((HD_PANEL + 1))
-    hd_menu_shown() { hd_shot "$HD_WORK/menu.png" && hd_differs "$before" "$HD_WORK/menu.png" "$region"; }
-    hd_wait 10 "the menu to open (see $HD_WORK/menu.png)" hd_menu_shown
+    hd_wait 10 "the menu to open (see $HD_WORK/menu.png)" hd_menu_shown "$HD_WORK/before-menu.png"
 }
 
 # hd_highlight_item LABEL: Down until the item is highlighted; the menu holds the
@@ -249,6 +253,22 @@ hd_wait_log() {
 # scaled to cover it, centred, the overflow cut.
 hd_zoomed() {
     convert "$1" -resize "${HD_WIDTH}x${HD_HEIGHT}^" -gravity center -extent "${HD_WIDTH}x${HD_HEIGHT}" "$2"
+}
+
+# hd_root_shows PICTURE SHOT SECONDS: waits until a screenshot (SHOT) of the root window below
+# the panel matches PICTURE as xwallpaper --zoom lays it, within a normalised RMSE of 0.05
+# (scaling filters differ a little). Sets HD_RMSE to the last difference measured.
+hd_root_shows() {
+    local expected=${2%.png}-expected.png deadline=$((SECONDS + $3))
+    local region=${HD_WIDTH}x$((HD_HEIGHT - HD_PANEL - 8))+0+$((HD_PANEL + 8))
+    hd_zoomed "$1" "$expected"
+    while :; do
+        hd_shot "$2"
+        HD_RMSE=$(hd_rmse "$2" "$expected" "$region")
+        hd_below "$HD_RMSE" 0.05 && return 0
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
 }
 
 # hd_rmse A B GEOMETRY: the normalised root-mean-square difference (0..1) of a region.
