@@ -1,11 +1,16 @@
-# `make demo`: the app against the local sample service, menu on the terminal (docs/demo.md).
-#   make demo DEMO_FAKE_SETTER=1    with a fake osascript, so the whole road shows on Linux
+# `make demo`: the app against the local sample service (docs/demo.md). On Linux a headless desktop
+# with the app's icon in a panel, and two screenshots in build-demo/screenshots/; on macOS, and with
+# DEMO_CONSOLE=1 on Linux, the app in the foreground with its menu on the terminal.
+#   make demo DEMO_FEED=china                         the desktop demo chooses the China feed
+#   make demo DEMO_CONSOLE=1 DEMO_FAKE_SETTER=1       the terminal demo with a fake desktop setter
 DEMO_PORT ?= 47614
 DEMO_ROTATE ?= 60
+DEMO_CONSOLE ?= 0
+DEMO_FEED ?= global
 DEMO_FAKE_SETTER ?= 0
 
 .PHONY: demo
 
 demo: deps
-	DEMO_PORT=$(DEMO_PORT) DEMO_ROTATE=$(DEMO_ROTATE) DEMO_FAKE_SETTER=$(DEMO_FAKE_SETTER) JOBS=$(JOBS) \
-		./tools/demo.sh
+	DEMO_PORT=$(DEMO_PORT) DEMO_ROTATE=$(DEMO_ROTATE) DEMO_CONSOLE=$(DEMO_CONSOLE) DEMO_FEED=$(DEMO_FEED) \
+		DEMO_FAKE_SETTER=$(DEMO_FAKE_SETTER) JOBS=$(JOBS) ./tools/demo.sh

@@ -2,7 +2,8 @@
 # Installs what the build needs and is missing. On Debian it uses apt-get (as
 # root, or through sudo); on macOS it names the Homebrew packages to install.
 # Usage: tools/install-deps.sh [group...]
-#   groups: build (default), gnustep, fuzz, lint, package (the .deb), package-check (its validators)
+#   groups: build (default), gnustep, fuzz, lint, package (the .deb), package-check (its validators),
+#           e2e (the headless desktop of the end-to-end test and of `make demo` on Linux)
 set -eu
 
 groups=${*:-build}
@@ -15,6 +16,10 @@ debian_packages() {
                         libsystemd-dev dbus python3-dbus python3-gi libglib2.0-bin gsettings-desktop-schemas \
                         cinnamon-desktop-data mate-desktop-common desktop-file-utils ;;
             gnustep) echo gobjc++ libgnustep-gui-dev gnustep-back0.29 gnustep-make xvfb xauth ;;
+            # Xvfb, a tray (xfce4-panel's notification area), clicks and keys, screenshots and their
+            # comparison, the plain-X11 desktop setter; a CJK font so the menu's labels show in screenshots.
+            e2e) echo xvfb xauth x11-utils xfce4-panel xdotool imagemagick xwallpaper dbus python3-dbus \
+                      fonts-wqy-microhei ;;
             fuzz) echo clang libclang-rt-14-dev ;;
             lint) echo clang-format clang-tidy ;;
             # dpkg-shlibdeps, and `file`, with which CPack finds the programs to ask it about.
