@@ -41,13 +41,13 @@ hd_missing_programs() {
     echo "${missing# }"
 }
 
-# hd_wait SECONDS WHAT COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+# hd_wait SECONDS WHAT COMMAND...: runs COMMAND every 0.1 s until it succeeds; gives up
+# after SECONDS of wall time.
 hd_wait() {
-    local tries=$(($1 * 10)) what=$2
+    local deadline=$((SECONDS + $1)) what=$2
     shift 2
     until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || hd_die "timed out waiting for $what"
+        [ "$SECONDS" -lt "$deadline" ] || hd_die "timed out waiting for $what"
         sleep 0.1
     done
 }
