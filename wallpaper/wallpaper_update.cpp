@@ -91,8 +91,8 @@ Status update_wallpaper(const PipelineConfig& config, bool force, RefreshMode mo
     // Temporary files of killed writers are swept once, before the first update.
     sweep_leftovers_once();
     Status result = update_locked(config, force, mode);
-    // The picture's buffer is gone by now; without this its pages could stay
-    // resident in an idle program until the next download.
+    // The answer's and the transfer's buffers are gone by now; without this
+    // their pages could stay resident in an idle program until the next update.
     platform::release_free_memory();
     return result;
 }
