@@ -1,9 +1,6 @@
 #include "wallpaper/leftover_sweep.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/directory_files.h"
 #include "state/data_directory.h"
 #include "wallpaper/file_name_rule.h"
 
@@ -46,22 +44,10 @@ bool process_running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 
 }  // namespace
 
 void remove_leftover_temporary_files(const std::string& dir) {
-    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return;
-    DIR* listing = ::fdopendir(dir_fd);
-    if (listing == nullptr) {
-        ::close(dir_fd);
-        return;
+    for (const auto& file : platform::regular_files_in(dir)) {
+        const auto writer = writer_of(file.name);
+        if (writer && !process_running(*writer)) ::unlink((dir + "/" + file.name).c_str());
     }
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        const auto writer = writer_of(name);
-        if (!writer || process_running(*writer)) continue;
-        struct stat info {};
-        if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-        ::unlinkat(dir_fd, entry->d_name, 0);
-    }
-    ::closedir(listing);  // closes dir_fd too
 }
 
 void sweep_leftovers_once() {

@@ -24,8 +24,8 @@ public:
     Status set_tray_menu(int tray_id, const MenuModel& menu) override;
     void set_accessory_activation_policy() override {}  // no Dock to leave
 
-    // Single-threaded loop: poll() on the bus and on a self-pipe written by the
-    // SIGINT/SIGTERM handler. With no call pending it has no timeout, so an idle
+    // Single-threaded loop: poll() on the bus (SIGINT and SIGTERM end the process
+    // from the shell's handler). With no call pending it has no timeout, so an idle
     // process never wakes up. Clicks are handed on after the bus's messages are
     // processed, so a host never waits for a command to finish.
     [[noreturn]] void run(std::function<void()> on_ready,
