@@ -36,7 +36,7 @@ Status run_setup(shell::App& app, RefreshMode start_mode, bool china_feed) {
     app.set_activation_policy_accessory();
 
     auto tray = create_tray_icon(app, start_mode);
-    if (!tray) return make_error(tray.error());
+    if (!tray) return tray.error_record();
 
     if (start_mode != RefreshMode::none) {
         const auto services = app.state<CommandServices>();

@@ -26,6 +26,8 @@ public:
 
     const std::string& error() const { return std::get<1>(state_).message; }
     ErrorKind error_kind() const { return std::get<1>(state_).kind; }
+    // The whole error, its kind included, for handing it on unchanged.
+    const AppError& error_record() const { return std::get<1>(state_); }
     bool unavailable() const { return !ok() && error_kind() == ErrorKind::unavailable; }
 
 private:
@@ -44,6 +46,7 @@ public:
 
     const std::string& error() const { return error_->message; }
     ErrorKind error_kind() const { return error_->kind; }
+    const AppError& error_record() const { return *error_; }
     bool unavailable() const { return error_.has_value() && error_->kind == ErrorKind::unavailable; }
 
 private:

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "tests/sni/private_bus.h"
+#include "tests/shell/sni/private_bus.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -48,7 +48,7 @@ std::string gvariant_string_literal(std::string_view text) {
 
 Status set_picture_with_gsettings(const std::string& schema, const std::vector<GSettingsString>& values) {
     auto program = find_setter_program(kTool);
-    if (!program) return AppError(program.error(), program.error_kind());
+    if (!program) return program.error_record();
     // gsettings itself crashes on a string that is not UTF-8.
     for (const auto& value : values)
         if (!is_valid_utf8(value.value)) return setter_failure(kTool, "the picture's path is not valid UTF-8");
@@ -57,7 +57,7 @@ Status set_picture_with_gsettings(const std::string& schema, const std::vector<G
     for (const auto& value : values) {
         if (!value.optional) continue;
         auto listed = run_setter_program(kTool, program.value(), {"list-keys", schema});
-        if (!listed) return make_error(listed.error());
+        if (!listed) return listed.error_record();
         keys = lines_of(listed.value());
         break;
     }
@@ -65,7 +65,7 @@ Status set_picture_with_gsettings(const std::string& schema, const std::vector<G
         if (value.optional && keys && !keys->contains(value.key)) continue;
         auto set = run_setter_program(kTool, program.value(),
                                       {"set", schema, value.key, gvariant_string_literal(value.value)});
-        if (!set) return make_error(set.error());
+        if (!set) return set.error_record();
     }
     log_setter_success(kTool);
     return {};

@@ -72,11 +72,11 @@ Result<std::string> launch_agent_plist(const std::string& label, const std::vect
         "<dict>\n"
         "\t<key>Label</key>\n"
         "\t<string>";
-    if (auto ok = append_escaped(out, label); !ok) return make_error(ok.error());
+    if (auto ok = append_escaped(out, label); !ok) return ok.error_record();
     out += "</string>\n\t<key>ProgramArguments</key>\n\t<array>\n";
     for (const auto& argument : program_arguments) {
         out += "\t\t<string>";
-        if (auto ok = append_escaped(out, argument); !ok) return make_error(ok.error());
+        if (auto ok = append_escaped(out, argument); !ok) return ok.error_record();
         out += "</string>\n";
     }
     out +=
@@ -90,7 +90,7 @@ Result<std::string> launch_agent_plist(const std::string& label, const std::vect
 
 Result<std::string> launch_agent_file_path(const LoginEntry& entry) {
     auto home = platform::user_home_directory();
-    if (!home) return make_error(home.error());
+    if (!home) return home.error_record();
     return home.value() + "/Library/LaunchAgents/" + entry.name + ".plist";
 }
 
@@ -98,7 +98,7 @@ namespace {
 
 Result<bool> agent_is_enabled(const LoginEntry& entry) {
     auto path = launch_agent_file_path(entry);
-    if (!path) return make_error(path.error());
+    if (!path) return path.error_record();
     return exists(path.value());
 }
 
@@ -124,12 +124,12 @@ Status enable_agent(const LoginEntry& entry) {
     if (is_translocated(program)) return make_error(kTranslocatedAppError);
 
     auto home = platform::user_home_directory();
-    if (!home) return make_error(home.error());
+    if (!home) return home.error_record();
 
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), entry.extra_arguments.begin(), entry.extra_arguments.end());
     auto content = launch_agent_plist(entry.name, arguments);
-    if (!content) return make_error(content.error());
+    if (!content) return content.error_record();
 
     // Only the LaunchAgents folder itself is created; a missing Library is an error.
     const std::string folder = home.value() + "/Library/LaunchAgents";
@@ -142,7 +142,7 @@ Status enable_agent(const LoginEntry& entry) {
 
 Status disable_agent(const LoginEntry& entry) {
     auto path = launch_agent_file_path(entry);
-    if (!path) return make_error(path.error());
+    if (!path) return path.error_record();
     if (!exists(path.value())) return {};
     if (::unlink(path.value().c_str()) != 0) return platform::os_error(errno);
     return {};

@@ -27,7 +27,7 @@ std::optional<std::string> absolute_config_home() {
 Result<std::string> autostart_folder() {
     if (auto config = absolute_config_home()) return *config + "/autostart";
     auto home = platform::user_home_directory();
-    if (!home) return make_error(home.error());
+    if (!home) return home.error_record();
     return home.value() + "/.config/autostart";
 }
 
@@ -113,14 +113,14 @@ Status autostart_probe() {
 
 Result<bool> entry_is_enabled(const LoginEntry& entry) {
     auto path = autostart_file_path(entry);
-    if (!path) return make_error(path.error());
+    if (!path) return path.error_record();
     struct stat info {};
     if (::stat(path.value().c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return false;
         return platform::os_error(errno);
     }
     auto text = platform::read_whole_file(path.value());
-    if (!text) return make_error(text.error());
+    if (!text) return text.error_record();
     return autostart_entry_enabled(text.value());
 }
 
@@ -131,18 +131,18 @@ Status enable_entry(const LoginEntry& entry) {
         return make_error(format_message("app path is not absolute: {}", program));
 
     auto path = autostart_file_path(entry);
-    if (!path) return make_error(path.error());
+    if (!path) return path.error_record();
     auto text = autostart_entry_text(entry);
-    if (!text) return make_error(text.error());
+    if (!text) return text.error_record();
     auto folder = autostart_folder();
-    if (!folder) return make_error(folder.error());
+    if (!folder) return folder.error_record();
     if (auto made = platform::create_directories(folder.value()); !made) return made;
     return platform::replace_file_atomically(path.value(), text.value());
 }
 
 Status disable_entry(const LoginEntry& entry) {
     auto path = autostart_file_path(entry);
-    if (!path) return make_error(path.error());
+    if (!path) return path.error_record();
     if (::unlink(path.value().c_str()) != 0 && errno != ENOENT) return platform::os_error(errno);
     return {};
 }
@@ -154,14 +154,14 @@ Result<std::string> autostart_file_path(const LoginEntry& entry) {
         return make_error(
             format_message("cannot name an autostart entry after the identifier {}", quote_bytes(entry.id)));
     auto folder = autostart_folder();
-    if (!folder) return make_error(folder.error());
+    if (!folder) return folder.error_record();
     return folder.value() + "/" + entry.id + ".desktop";
 }
 
 Result<std::string> desktop_entry_exec(const std::vector<std::string>& arguments) {
     std::string command;
     for (const auto& argument : arguments) {
-        if (auto ok = check_storable(argument); !ok) return make_error(ok.error());
+        if (auto ok = check_storable(argument); !ok) return ok.error_record();
         if (!command.empty()) command.push_back(' ');
         command += exec_argument(argument);
     }
@@ -172,9 +172,9 @@ Result<std::string> autostart_entry_text(const LoginEntry& entry) {
     std::vector<std::string> command{entry.program_path};
     command.insert(command.end(), entry.extra_arguments.begin(), entry.extra_arguments.end());
     auto exec = desktop_entry_exec(command);
-    if (!exec) return make_error(exec.error());
+    if (!exec) return exec.error_record();
     for (const std::string* text : {&entry.name, &entry.id})
-        if (auto ok = check_storable(*text); !ok) return make_error(ok.error());
+        if (auto ok = check_storable(*text); !ok) return ok.error_record();
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=" +

@@ -27,7 +27,7 @@ Answer first_applicable(std::span<const Method> methods, std::string_view none_a
         if (!method.automatic) continue;
         if (const Status applies = method.probe(); !applies.ok()) {
             if (applies.unavailable()) continue;
-            return AppError(applies.error(), applies.error_kind());
+            return applies.error_record();
         }
         Answer answer = action(method);
         if (!answer.unavailable()) return answer;

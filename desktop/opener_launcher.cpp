@@ -20,7 +20,7 @@ Status run_launcher(const std::string& launcher, const std::vector<std::string>&
     options.stdout_to = platform::ChildStream::null_device;
     options.stderr_to = platform::ChildStream::null_device;
     const auto outcome = platform::run_process(options);
-    if (!outcome) return make_error(outcome.error());
+    if (!outcome) return outcome.error_record();
     if (!outcome.value().success())
         return make_error(format_message("Launcher failed with {}", platform::describe_outcome(outcome.value())));
     return {};

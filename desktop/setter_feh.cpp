@@ -10,9 +10,9 @@ constexpr const char* kTool = "feh";
 
 Status set_root_picture(const std::string& path) {
     auto program = find_setter_program(kTool);
-    if (!program) return AppError(program.error(), program.error_kind());
+    if (!program) return program.error_record();
     auto done = run_setter_program(kTool, program.value(), {"--no-fehbg", "--bg-fill", path});
-    if (!done) return make_error(done.error());
+    if (!done) return done.error_record();
     log_setter_success(kTool);
     return {};
 }

@@ -19,7 +19,7 @@ Status run_osascript(const std::string& script, std::chrono::milliseconds time_l
     options.time_limit = time_limit;
 
     const auto outcome = platform::run_process(options);
-    if (!outcome.ok()) return make_error(outcome.error());
+    if (!outcome.ok()) return outcome.error_record();
     if (outcome.value().end == platform::ProcessOutcome::End::timed_out)
         return make_error(format_message("Failed to set wallpaper on macOS: osascript did not finish within {}",
                                          describe_time_limit(time_limit)));

@@ -21,11 +21,11 @@ bool escaped_outside_quotes(char c) { return c == '\'' || c == '"' || c == '$' |
 
 Status set_sway_picture(const std::string& path) {
     auto program = find_setter_program(kTool);
-    if (!program) return AppError(program.error(), program.error_kind());
+    if (!program) return program.error_record();
     auto file = sway_path_argument(path);
     if (!file) return setter_failure(kTool, file.error());
     auto done = run_setter_program(kTool, program.value(), {"output", "*", "bg", file.value(), "fill"});
-    if (!done) return make_error(done.error());
+    if (!done) return done.error_record();
     log_setter_success(kTool);
     return {};
 }

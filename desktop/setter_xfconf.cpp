@@ -92,7 +92,7 @@ Status set_xfce_picture(const std::string& path) {
     if (!bus) return setter_failure(kTool, bus.error());
 
     auto properties = existing_last_images(bus.value().get());
-    if (!properties) return make_error(properties.error());
+    if (!properties) return properties.error_record();
     if (properties.value().empty()) properties = new_last_images(bus.value().get());
 
     for (const auto& property : properties.value()) {

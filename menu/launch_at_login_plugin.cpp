@@ -14,7 +14,7 @@ public:
 
     Status initialize(shell::App& app) override {
         auto program = platform::executable_path();
-        if (!program) return make_error(program.error());
+        if (!program) return program.error_record();
         const shell::Context& context = app.context();
         app.manage(std::make_shared<desktop::LaunchAtLogin>(
             methods_, desktop::LoginEntry{context.product_name, std::move(program).value(), {}, context.identifier}));

@@ -53,7 +53,7 @@ Status open_website(const shell::App& app) {
 Status apply_refresh_mode(shell::App& app, const shell::TrayIcon& tray, SharedAppState& shared, RefreshMode requested) {
     // Held for the whole command, the network exchange included.
     auto lock = lock_state(shared);
-    if (!lock) return make_error(lock.error());
+    if (!lock) return lock.error_record();
     AppState& state = shared.state;
 
     if (state.worker) {
@@ -83,7 +83,7 @@ Status toggle_autostart(shell::App& app, const shell::TrayIcon& tray) {
     if (!launch) return make_error("launch at login is not available");
 
     const auto enabled = launch->is_enabled();
-    if (!enabled) return make_error(enabled.error());
+    if (!enabled) return enabled.error_record();
     if (enabled.value()) {
         if (auto done = launch->disable(); !done) return done;
         LOG_INFO("Autostart disabled");
@@ -97,7 +97,7 @@ Status toggle_autostart(shell::App& app, const shell::TrayIcon& tray) {
     const auto shared = app.state<SharedAppState>();
     if (!shared) return make_error(kLockFailed);
     auto lock = lock_state(*shared);
-    if (!lock) return make_error(lock.error());
+    if (!lock) return lock.error_record();
     return rebuild_tray_menu(app, tray, shared->state.refresh_mode, now_enabled);
 }
 

@@ -183,9 +183,9 @@ FileReplacement::~FileReplacement() { discard(); }
 Status FileReplacement::open(const std::string& path, std::string_view temp_prefix) {
     discard();
     auto target = link_destination(path);
-    if (!target) return make_error(target.error());
+    if (!target) return target.error_record();
     auto existing = existing_target(target.value());
-    if (!existing) return make_error(existing.error());
+    if (!existing) return existing.error_record();
     target_ = std::move(target).value();
     written_ = write_back_from_ = 0;
 

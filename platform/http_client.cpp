@@ -268,7 +268,7 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
     init_curl_once();
 
     auto headers = header_list(request);
-    if (!headers) return make_error(headers.error());
+    if (!headers) return headers.error_record();
 
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) return make_error("failed to create an HTTP transfer handle");
@@ -328,7 +328,7 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
 Result<HttpResponse> http_get(const HttpRequest& request) {
     MemoryReceiver receiver;
     auto status = http_get_streamed(request, receiver);
-    if (!status) return make_error(status.error());
+    if (!status) return status.error_record();
     return receiver.take();
 }
 

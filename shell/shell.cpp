@@ -15,7 +15,7 @@ App::App(std::unique_ptr<Backend> backend, Context context, StateRegistry state,
 
 Result<TrayIcon> App::create_tray_icon(const Icon& image, const MenuModel& menu) {
     auto id = backend_->create_tray(image, menu);
-    if (!id) return make_error(id.error());
+    if (!id) return id.error_record();
     return TrayIcon(backend_.get(), id.value());
 }
 
@@ -74,7 +74,7 @@ Result<std::unique_ptr<App>> Builder::build(Context context) {
     auto app = std::make_unique<App>(std::move(backend_), std::move(context), std::move(state_), std::move(setup_));
     for (auto& plugin : plugins_) {
         const auto initialized = plugin->initialize(*app);
-        if (!initialized) return make_error(initialized.error());
+        if (!initialized) return initialized.error_record();
         app->plugins_.push_back(std::move(plugin));
     }
     plugins_.clear();

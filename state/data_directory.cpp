@@ -35,7 +35,7 @@ Result<std::string> get_app_dir() {
     std::string path = join_path(home.value(), kDataDirectoryName);
     if (platform::path_exists(path)) return path;
 
-    if (auto created = platform::create_directories(path); !created) return make_error(created.error());
+    if (auto created = platform::create_directories(path); !created) return created.error_record();
     LOG_INFO("Created app directory: {}", path);
     return path;
 }

@@ -53,7 +53,7 @@ Result<std::string> get_device_uuid() {
     std::string identity = new_identity();
     // Written whole or not at all: a half-written file would be read back, and
     // kept, as the identity.
-    if (auto written = platform::replace_file_atomically(path, identity); !written) return make_error(written.error());
+    if (auto written = platform::replace_file_atomically(path, identity); !written) return written.error_record();
     LOG_INFO("Created new UUID: {}", identity);
     return identity;
 }

@@ -159,7 +159,7 @@ RefreshMode load_config() {
 void save_config(RefreshMode mode) {
     const std::string text = config_file_text(mode);
     auto path = config_path();
-    Status saved = path ? write_config_file(path.value(), text) : Status(make_error(path.error()));
+    Status saved = path ? write_config_file(path.value(), text) : Status(path.error_record());
     if (saved)
         LOG_INFO("Saved config: refresh_mode = {}", to_text(mode));
     else

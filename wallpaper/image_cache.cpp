@@ -8,8 +8,8 @@ namespace ombrel {
 
 Result<std::string> wallpaper_path(const std::string& file_name) {
     auto dir = get_app_dir();
-    if (!dir) return make_error(dir.error());
-    if (auto checked = check_file_name(file_name); !checked) return make_error(checked.error());
+    if (!dir) return dir.error_record();
+    if (auto checked = check_file_name(file_name); !checked) return checked.error_record();
     return dir.value() + "/" + file_name;
 }
 
@@ -23,7 +23,7 @@ Status download_image(const std::string& url, const std::string& path, const Pip
 
     PictureFileReceiver picture(path);
     auto status = platform::http_get_streamed(request, picture);
-    if (!status) return make_error(status.error());
+    if (!status) return status.error_record();
     return picture.finish();
 }
 

@@ -11,7 +11,7 @@ Result<WallpaperInfo> fetch_wallpaper_info(const PipelineConfig& config, Refresh
     if (mode == RefreshMode::none) return make_error("no picture feed selected");
 
     auto identity = get_device_uuid();
-    if (!identity) return make_error(identity.error());
+    if (!identity) return identity.error_record();
 
     platform::HttpRequest request;
     request.url = config.service_base_url + std::string(feed_path(mode));
@@ -22,7 +22,7 @@ Result<WallpaperInfo> fetch_wallpaper_info(const PipelineConfig& config, Refresh
 
     // The status is not looked at: any answer whose body is a conforming record is taken.
     auto response = platform::http_get(request);
-    if (!response) return make_error(response.error());
+    if (!response) return response.error_record();
     return decode_wallpaper_info(response.value().body);
 }
 

@@ -77,7 +77,7 @@ Status update_locked(const PipelineConfig& config, bool force, RefreshMode mode)
     }
 
     auto path = wallpaper_path(picture.file_name);
-    if (!path) return make_error(path.error());
+    if (!path) return path.error_record();
     if (auto downloaded = download_image(picture.url, path.value(), config); !downloaded)
         return make_error(log_safe_text(downloaded.error()));
     LOG_INFO("Downloaded wallpaper: {}", picture.file_name);

@@ -48,7 +48,7 @@ Status CocoaBackend::create_window(const WindowConfig& config, const Context& co
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     Result<NSWindow*> window = make_native_window(config);
     [pool drain];
-    if (!window) return make_error(window.error());
+    if (!window) return window.error_record();
     windows_[config.label] = window.value();
     return {};
 }
@@ -57,13 +57,13 @@ Result<int> CocoaBackend::create_tray(const Icon& image, const MenuModel& model)
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     Result<NSImage*> picture = make_status_image(image);
     if (!picture) {
-        AppError error = make_error(picture.error());
+        AppError error = picture.error_record();
         [pool drain];
         return error;
     }
     Result<NSMenu*> menu = build_native_menu(model, menu_target_);
     if (!menu) {
-        AppError error = make_error(menu.error());
+        AppError error = menu.error_record();
         [pool drain];
         return error;
     }
@@ -92,7 +92,7 @@ Status CocoaBackend::set_tray_menu(int tray_id, const MenuModel& model) {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     Result<NSMenu*> menu = build_native_menu(model, menu_target_);
     if (!menu) {
-        AppError error = make_error(menu.error());
+        AppError error = menu.error_record();
         [pool drain];
         return error;  // the icon keeps its previous menu
     }

@@ -53,7 +53,7 @@ Result<int> SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
 
     auto menu_object = std::make_unique<DbusMenu>();
     auto set = menu_object->set_menu(menu);
-    if (!set) return make_error(set.error());
+    if (!set) return set.error_record();
     auto exported = menu_object->export_on(bus_.get());
     if (!exported) return make_error("cannot export the tray menu: " + exported.error());
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sni/private_bus.h"
+#include "tests/shell/sni/private_bus.h"
 #include "tests/support/client_process.h"
 #include "tests/support/test_env.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sni/tray_fixture.h"
+#include "tests/shell/sni/tray_fixture.h"
 
 namespace ombrel::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/default_icon.h"
-#include "tests/sni/tray_fixture.h"
+#include "tests/shell/sni/tray_fixture.h"
 #include "tests/support/test_service.h"
 
 namespace ombrel::testing {

@@ -1,4 +1,4 @@
-#include "tests/sni/private_bus.h"
+#include "tests/shell/sni/private_bus.h"
 
 #include <fcntl.h>
 #include <poll.h>
