@@ -10,8 +10,10 @@
 #include "app/manifest.h"
 #include "app/shell_choice.h"
 #include "base/log.h"
+#include "platform/dbus/bus_open.h"
+#include "platform/dbus/name_claim.h"
 #include "shell/console/console_backend.h"
-#include "shell/sni/bus_connection.h"
+#include "shell/sni/bus_names.h"
 #include "shell/sni/sni_backend.h"
 
 namespace ombrel {
@@ -19,12 +21,13 @@ namespace ombrel {
 namespace {
 
 namespace sni = shell::sni;
+namespace dbus = platform::dbus;
 
 struct ShellDecision {
     bool tray = false;
     // Owns the single-instance name for the life of the process; with the tray it
     // also carries the icon. Empty when there is no session bus.
-    std::optional<sni::Bus> bus;
+    std::optional<dbus::Bus> bus;
 };
 
 ShellDecision& decision() {
@@ -62,12 +65,13 @@ std::optional<int> prepare_shell(int argc, char** argv) {
     }
 
     auto& chosen = decision();
-    auto bus = sni::open_session_bus();
+    // A bus that does not answer within a few seconds counts as none.
+    auto bus = dbus::open_session_bus();
     const std::string bus_problem = bus ? std::string() : bus.error();
     if (bus) {
         const auto name = sni::bus_name_from_identifier(manifest::IDENTIFIER);
-        const auto claim = sni::claim_bus_name(bus.value().get(), name);
-        if (claim && claim.value() == sni::NameClaim::taken) {
+        const auto claim = dbus::claim_bus_name(bus.value().get(), name);
+        if (claim && claim.value() == dbus::NameClaim::taken) {
             LOG_INFO("{} is already running", manifest::PRODUCT_NAME);
             return 0;
         }

@@ -1,7 +1,5 @@
 #include "shell/sni/sni_backend.h"
 
-#include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +9,10 @@
 #include <utility>
 
 #include "base/log.h"
-#include "platform/error_text.h"
+#include "platform/dbus/bus_error_text.h"
+#include "platform/dbus/bus_wait.h"
+#include "platform/dbus/name_claim.h"
+#include "shell/sni/bus_names.h"
 #include "shell/sni/pixmaps.h"
 
 namespace ombrel::shell::sni {
@@ -19,24 +20,31 @@ namespace ombrel::shell::sni {
 namespace {
 
 constexpr int kTrayId = 1;
+// Item names tried before the connection's unique name is used instead.
+constexpr int kItemNameSerials = 16;
 
-// poll()'s timeout for sd-bus's next deadline (an absolute CLOCK_MONOTONIC time
-// in microseconds, UINT64_MAX for none): -1 waits without a limit.
-int poll_timeout_ms(sd_bus* bus) {
-    std::uint64_t deadline = 0;
-    if (sd_bus_get_timeout(bus, &deadline) < 0 || deadline == UINT64_MAX) return -1;
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t now_us =
-        static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
-    if (deadline <= now_us) return 0;
-    const std::uint64_t wait_ms = (deadline - now_us + 999) / 1000;
-    return wait_ms > 60000 ? 60000 : static_cast<int>(wait_ms);
+using platform::dbus::bus_error_text;
+using platform::dbus::NameClaim;
+
+// The first free org.kde.StatusNotifierItem-<pid>-<n>: the names are easy to
+// guess, so another connection may own one first. When all are taken the
+// connection's unique name serves; watchers accept any bus name.
+Result<std::string> claim_item_name(sd_bus* bus) {
+    for (int serial = 1; serial <= kItemNameSerials; ++serial) {
+        const std::string name = item_bus_name(::getpid(), serial);
+        const auto claimed = platform::dbus::claim_bus_name(bus, name);
+        if (!claimed) return make_error("cannot own " + name + ": " + claimed.error());
+        if (claimed.value() == NameClaim::owned) return name;
+    }
+    const char* unique = nullptr;
+    const int r = sd_bus_get_unique_name(bus, &unique);
+    if (r < 0) return make_error(bus_error_text(r));
+    return std::string(unique);
 }
 
 }  // namespace
 
-SniBackend::SniBackend(Bus bus, ItemDescription description)
+SniBackend::SniBackend(platform::dbus::Bus bus, ItemDescription description)
     : bus_(std::move(bus)), description_(std::move(description)) {}
 
 Status SniBackend::create_window(const WindowConfig& window, const Context& /*context*/) {
@@ -61,14 +69,12 @@ Result<int> SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
     exported = item->export_on(bus_.get());
     if (!exported) return make_error("cannot export the tray icon: " + exported.error());
 
-    const std::string item_name = item_bus_name(::getpid(), 1);
-    const auto claimed = claim_bus_name(bus_.get(), item_name);
-    if (!claimed) return make_error("cannot own " + item_name + ": " + claimed.error());
-    if (claimed.value() == NameClaim::taken) return make_error(item_name + " is owned by another connection");
+    const auto item_name = claim_item_name(bus_.get());
+    if (!item_name) return item_name.error_record();
 
     menu_ = std::move(menu_object);
     item_ = std::move(item);
-    const auto registered = watcher_.start(bus_.get(), item_name);
+    const auto registered = watcher_.start(bus_.get(), item_name.value());
     if (!registered) return make_error("cannot register the tray icon: " + registered.error());
     // Out now, so the icon shows while the set-up step goes on.
     sd_bus_flush(bus_.get());
@@ -101,21 +107,16 @@ void SniBackend::run(std::function<void()> on_ready, std::function<void(const st
 
     for (;;) {
         dispatch_bus();
+        watcher_.on_time(WatcherRegistration::Clock::now());
         if (menu_) {
             const auto clicked = menu_->take_clicked();
             for (const auto& id : clicked) on_menu_event(id);
             if (!clicked.empty()) continue;  // a command may have queued messages
         }
-
-        pollfd bus_fd{sd_bus_get_fd(bus_.get()), 0, 0};
-        const int events = sd_bus_get_events(bus_.get());
-        bus_fd.events = static_cast<short>(events > 0 ? events : POLLIN);
-        const int ready = ::poll(&bus_fd, 1, poll_timeout_ms(bus_.get()));
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            LOG_ERROR("tray shell: poll failed: {}", platform::error_text(errno));
+        const auto waited = platform::dbus::wait_for_bus(bus_.get(), {}, watcher_.deadline());
+        if (!waited) {
+            LOG_ERROR("tray shell: poll failed: {}", waited.error());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            continue;
         }
     }
 }
