@@ -55,7 +55,7 @@ Status wait_for_bus(sd_bus* bus, std::span<pollfd> others,
     }
     const int ready = ::ppoll(fds.data(), fds.size(), left ? &timeout : nullptr, nullptr);
     if (ready < 0 && errno != EINTR) return os_error(errno);
-    for (std::size_t i = 0; i < others.size(); ++i) others[i].revents = ready > 0 ? fds[i + 1].revents : 0;
+    for (std::size_t i = 0; i < others.size(); ++i) others[i].revents = ready > 0 ? fds[i + 1].revents : short{0};
     return {};
 }
 
