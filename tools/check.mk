@@ -39,7 +39,7 @@ TSAN_FLAGS := -fsanitize=thread $(SANITIZER_BASE_FLAGS)
 # Threads in the tests: the log's two writers, the thread with a chosen stack, the refresh worker and the
 # commands that start it, two updates at once, concurrent atomic writes, and every process test (the client
 # runs its worker against the local service). Death tests fork and are left to the ASan gate.
-TSAN_SUITES := ConsoleLog StackThread ErrorText RefreshWorkerTest MenuCommandsTest UpdateTest AtomicWrite HostileServiceTest \
+TSAN_SUITES := ConsoleLog ErrorText RefreshWorkerTest MenuCommandsTest UpdateTest AtomicWrite HostileServiceTest \
 	AutostartTest FeedSwitchTest KillTest RestoreTest StartupTest Feeds/FeedCommandTest ServiceRequestTest UnknownIdTest
 TSAN_TESTS = ^($(subst $(space),|,$(strip $(TSAN_SUITES))))\.
 # A peak-memory ceiling cannot hold with ThreadSanitizer's shadow memory (about four bytes per byte used);

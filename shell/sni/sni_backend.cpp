@@ -1,5 +1,6 @@
 #include "shell/sni/sni_backend.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "platform/dbus/bus_error_text.h"
 #include "platform/dbus/bus_wait.h"
 #include "platform/dbus/name_claim.h"
+#include "shell/end_process.h"
 #include "shell/sni/bus_names.h"
 #include "shell/sni/pixmaps.h"
 
@@ -19,7 +21,6 @@ namespace ombrel::shell::sni {
 
 namespace {
 
-constexpr int kTrayId = 1;
 // Item names tried before the connection's unique name is used instead.
 constexpr int kItemNameSerials = 16;
 
@@ -47,12 +48,7 @@ Result<std::string> claim_item_name(sd_bus* bus) {
 SniBackend::SniBackend(platform::dbus::Bus bus, ItemDescription description)
     : bus_(std::move(bus)), description_(std::move(description)) {}
 
-Status SniBackend::create_window(const WindowConfig& window, const Context& /*context*/) {
-    windows_.push_back(window);
-    return {};
-}
-
-Result<int> SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
+Status SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
     if (item_) return make_error("a tray icon already exists");
     auto pixmaps = pixmaps_from_icon(image);
     if (pixmaps.empty())
@@ -78,11 +74,20 @@ Result<int> SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
     if (!registered) return make_error("cannot register the tray icon: " + registered.error());
     // Out now, so the icon shows while the set-up step goes on.
     sd_bus_flush(bus_.get());
-    return kTrayId;
+    return {};
 }
 
-Status SniBackend::set_tray_menu(int tray_id, const MenuModel& menu) {
-    if (!menu_ || tray_id != kTrayId) return make_error(format_message("no tray icon with id {}", tray_id));
+bool SniBackend::on_loop_thread() const {
+    return loop_running_.load(std::memory_order_acquire) && std::this_thread::get_id() == loop_thread_;
+}
+
+Status SniBackend::set_menu(const MenuModel& menu) {
+    if (!loop_running_.load(std::memory_order_acquire) || on_loop_thread()) return replace_menu(menu);
+    return handoff_.hand_over(menu);
+}
+
+Status SniBackend::replace_menu(const MenuModel& menu) {
+    if (!menu_) return make_error("no tray icon");
     return menu_->set_menu(menu);
 }
 
@@ -101,19 +106,26 @@ void SniBackend::dispatch_bus() {
     }
 }
 
-void SniBackend::run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_menu_event) {
-    // SIGINT and SIGTERM end the process from their handler (App::run installs it), busy or not.
+void SniBackend::run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_click) {
+    // SIGINT and SIGTERM end the process from their handler, installed at start, busy or not.
+    loop_thread_ = std::this_thread::get_id();
+    loop_running_.store(true, std::memory_order_release);
     on_ready();
 
+    pollfd handed_over{handoff_.fd(), POLLIN, 0};
     for (;;) {
         dispatch_bus();
+        if (handed_over.revents != 0) {
+            handoff_.apply_waiting([this](const MenuModel& menu) { return replace_menu(menu); });
+            handed_over.revents = 0;
+        }
         watcher_.on_time(WatcherRegistration::Clock::now());
         if (menu_) {
             const auto clicked = menu_->take_clicked();
-            for (const auto& id : clicked) on_menu_event(id);
+            for (const auto& id : clicked) on_click(id);
             if (!clicked.empty()) continue;  // a command may have queued messages
         }
-        const auto waited = platform::dbus::wait_for_bus(bus_.get(), {}, watcher_.deadline());
+        const auto waited = platform::dbus::wait_for_bus(bus_.get(), {&handed_over, 1}, watcher_.deadline());
         if (!waited) {
             LOG_ERROR("tray shell: poll failed: {}", waited.error());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -122,9 +134,8 @@ void SniBackend::run(std::function<void()> on_ready, std::function<void(const st
 }
 
 void SniBackend::exit(int code) {
-    sd_bus_flush(bus_.get());
-    std::fflush(stdout);
-    ::_exit(code);
+    if (on_loop_thread()) sd_bus_flush(bus_.get());
+    end_process(code);
 }
 
 }  // namespace ombrel::shell::sni
