@@ -1,11 +1,10 @@
 #include "wallpaper/wallpaper_updater.h"
 
-#include <sys/stat.h>
-
 #include <mutex>
 #include <optional>
 
 #include "base/log.h"
+#include "platform/directory_files.h"
 #include "platform/free_memory.h"
 #include "wallpaper/image_cache.h"
 #include "wallpaper/leftover_sweep.h"
@@ -14,20 +13,6 @@
 #include "wallpaper/service_client.h"
 
 namespace ombrel {
-
-namespace {
-
-enum class Presence { absent, picture, other_entry };
-
-// Whatever entry the name has counts as present. Only a regular file is worth
-// handing to the setter again; a directory in its place would fail every cycle.
-Presence presence_of(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return Presence::absent;
-    return S_ISREG(info.st_mode) ? Presence::picture : Presence::other_entry;
-}
-
-}  // namespace
 
 // Sets the stored picture; after a success the cache is trimmed, never
 // removing the picture just set.
@@ -53,10 +38,12 @@ Status WallpaperUpdater::update_locked(bool force, RefreshMode mode) {
     if (!force) {
         // A failed path lookup counts as absent; the next step asks again and reports it.
         const auto cached = wallpaper_path(picture.file_name);
-        const Presence presence = cached ? presence_of(cached.value()) : Presence::absent;
-        if (presence != Presence::absent) {
+        // Whatever entry the name has counts as present. Only a regular file is worth
+        // handing to the setter again; a directory in its place would fail every cycle.
+        const auto kind = cached ? platform::entry_kind(cached.value()) : platform::EntryKind::absent;
+        if (kind != platform::EntryKind::absent) {
             LOG_INFO("Wallpaper {} already exists, skipping download", picture.file_name);
-            if (presence == Presence::other_entry || last_set_picture_ == cached.value()) return {};
+            if (kind == platform::EntryKind::other || last_set_picture_ == cached.value()) return {};
             return set_picture(cached.value(), picture.file_name);
         }
     }
