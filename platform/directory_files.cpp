@@ -2,9 +2,26 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ombrel::platform {
+
+namespace {
+
+FileTime modification_time(const struct stat& info) {
+#ifdef __APPLE__
+    return {info.st_mtimespec.tv_sec, info.st_mtimespec.tv_nsec};
+#else
+    return {info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+#endif
+}
+
+FileIdentity identity_of(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
 
 std::vector<DirectoryFile> regular_files_in(const std::string& dir) {
     std::vector<DirectoryFile> files;
@@ -18,10 +35,17 @@ std::vector<DirectoryFile> regular_files_in(const std::string& dir) {
     while (const dirent* entry = ::readdir(listing)) {
         struct stat info {};
         if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-        files.push_back({entry->d_name, info});
+        files.push_back(
+            {entry->d_name, static_cast<std::uintmax_t>(info.st_size), modification_time(info), identity_of(info)});
     }
     ::closedir(listing);  // closes dir_fd too
     return files;
+}
+
+std::optional<FileIdentity> file_identity(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return identity_of(info);
 }
 
 }  // namespace ombrel::platform

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/error_text.h"
+#include "platform/process_id.h"
 
 namespace ombrel::platform {
 
@@ -91,7 +92,7 @@ int create_beside(const std::string& target, std::string_view prefix, std::strin
         stem.append(".").append(base_name(target)).append(".tmp-");
     else
         stem.append(prefix);
-    stem.append(std::to_string(::getpid())).append("-");
+    stem.append(std::to_string(current_process_id())).append("-");
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = stem + std::to_string(counter.fetch_add(1));
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
@@ -138,6 +139,17 @@ void sync_directory_of(const std::string& path) {
 bool path_exists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+PathKind path_kind(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return PathKind::absent;
+    return S_ISREG(info.st_mode) ? PathKind::regular_file : PathKind::other;
+}
+
+Status remove_file(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return os_error(errno);
+    return {};
 }
 
 Result<std::string> read_whole_file(const std::string& path) {

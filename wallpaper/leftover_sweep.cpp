@@ -1,16 +1,14 @@
 #include "wallpaper/leftover_sweep.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <optional>
 #include <string_view>
 
 #include "platform/directory_files.h"
+#include "platform/file_io.h"
+#include "platform/process_id.h"
 #include "state/data_directory.h"
 #include "wallpaper/file_name_rule.h"
 
@@ -23,7 +21,7 @@ bool all_digits(std::string_view text) {
 }
 
 // The writer's pid when `name` is "<temporary prefix><pid>-<n>", else nothing.
-std::optional<pid_t> writer_of(std::string_view name) {
+std::optional<platform::ProcessId> writer_of(std::string_view name) {
     const auto prefix = std::find_if(kTemporaryFilePrefixes.begin(), kTemporaryFilePrefixes.end(),
                                      [&](std::string_view p) { return name.starts_with(p); });
     if (prefix == kTemporaryFilePrefixes.end()) return std::nullopt;
@@ -32,21 +30,18 @@ std::optional<pid_t> writer_of(std::string_view name) {
     if (dash == std::string_view::npos) return std::nullopt;
     const std::string_view pid_text = name.substr(0, dash);
     if (!all_digits(pid_text) || !all_digits(name.substr(dash + 1))) return std::nullopt;
-    pid_t pid = 0;
+    platform::ProcessId pid = 0;
     const auto [end, ec] = std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
     if (ec != std::errc() || end != pid_text.data() + pid_text.size() || pid <= 0) return std::nullopt;
     return pid;
 }
-
-// A process we may not signal still runs; only "no such process" means gone.
-bool process_running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 }  // namespace
 
 void remove_leftover_temporary_files(const std::string& dir) {
     for (const auto& file : platform::regular_files_in(dir)) {
         const auto writer = writer_of(file.name);
-        if (writer && !process_running(*writer)) ::unlink((dir + "/" + file.name).c_str());
+        if (writer && !platform::process_running(*writer)) (void)platform::remove_file(dir + "/" + file.name);
     }
 }
 

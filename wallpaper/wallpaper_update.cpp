@@ -1,11 +1,10 @@
 #include "wallpaper/wallpaper_update.h"
 
-#include <sys/stat.h>
-
 #include <mutex>
 #include <optional>
 
 #include "base/log.h"
+#include "platform/file_io.h"
 #include "platform/free_memory.h"
 #include "wallpaper/image_cache.h"
 #include "wallpaper/leftover_sweep.h"
@@ -39,9 +38,12 @@ enum class Presence { absent, picture, other_entry };
 // Whatever entry the name has counts as present. Only a regular file is worth
 // handing to the setter again; a directory in its place would fail every cycle.
 Presence presence_of(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return Presence::absent;
-    return S_ISREG(info.st_mode) ? Presence::picture : Presence::other_entry;
+    switch (platform::path_kind(path)) {
+        case platform::PathKind::absent: return Presence::absent;
+        case platform::PathKind::regular_file: return Presence::picture;
+        case platform::PathKind::other: return Presence::other_entry;
+    }
+    return Presence::other_entry;
 }
 
 // Sets the stored picture; after a success the cache is trimmed, never
