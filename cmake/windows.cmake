@@ -16,3 +16,22 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_
 
 # Windows 8 API level: IDesktopWallpaper, GetCurrentProcessId and the rest; UTF-16 entry points.
 add_compile_definitions(_WIN32_WINNT=0x0602 WINVER=0x0602 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+
+enable_language(RC)
+# The resource object every Windows executable of the build links: icon, version block and
+# manifest (UTF-8 code page, per-monitor DPI, common controls 6).
+set(OMBREL_WINDOWS_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+string(REPLACE "." "," OMBREL_WINDOWS_VERSION_COMMAS "${OMBREL_WINDOWS_VERSION}")
+set(OMBREL_WINDOWS_ICON "${PROJECT_SOURCE_DIR}/icons/icon.ico")
+set(OMBREL_WINDOWS_MANIFEST "${PROJECT_BINARY_DIR}/generated/windows/app.manifest")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/app.manifest.in ${OMBREL_WINDOWS_MANIFEST} @ONLY)
+set(OMBREL_WINDOWS_RESOURCE "${PROJECT_BINARY_DIR}/generated/windows/app.rc")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/app.rc.in ${OMBREL_WINDOWS_RESOURCE} @ONLY)
+set_property(SOURCE ${OMBREL_WINDOWS_RESOURCE} APPEND PROPERTY OBJECT_DEPENDS
+             ${OMBREL_WINDOWS_MANIFEST} ${OMBREL_WINDOWS_ICON})
+
+# A GUI program (no console window) with the resources.
+function(ombrel_windows_executable target)
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  target_sources(${target} PRIVATE ${OMBREL_WINDOWS_RESOURCE})
+endfunction()

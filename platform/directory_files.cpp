@@ -9,15 +9,16 @@ namespace ombrel::platform {
 
 namespace {
 
-FileTime modification_time(const struct stat& info) {
+std::int64_t modified_ns(const struct stat& info) {
 #ifdef __APPLE__
-    return {info.st_mtimespec.tv_sec, info.st_mtimespec.tv_nsec};
+    const timespec& time = info.st_mtimespec;
 #else
-    return {info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    const timespec& time = info.st_mtim;
 #endif
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
-FileIdentity identity_of(const struct stat& info) {
+FileIdentity identity(const struct stat& info) {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
@@ -35,17 +36,22 @@ std::vector<DirectoryFile> regular_files_in(const std::string& dir) {
     while (const dirent* entry = ::readdir(listing)) {
         struct stat info {};
         if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-        files.push_back(
-            {entry->d_name, static_cast<std::uintmax_t>(info.st_size), modification_time(info), identity_of(info)});
+        files.push_back({entry->d_name, static_cast<std::uintmax_t>(info.st_size), modified_ns(info), identity(info)});
     }
     ::closedir(listing);  // closes dir_fd too
     return files;
 }
 
-std::optional<FileIdentity> file_identity(const std::string& path) {
+std::optional<FileIdentity> identity_of(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return identity_of(info);
+    return identity(info);
+}
+
+EntryKind entry_kind(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return EntryKind::absent;
+    return S_ISREG(info.st_mode) ? EntryKind::regular_file : EntryKind::other;
 }
 
 }  // namespace ombrel::platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,26 +7,19 @@
 
 namespace ombrel::platform {
 
-// Which file a name leads to: two names of one file (hard links, or the same
-// name in another case on a file system that ignores case) give equal identities.
+// Which file a name leads to: equal for two names of the same file (hard links,
+// or names differing only in case on a case-insensitive file system).
 struct FileIdentity {
     std::uint64_t device = 0;
-    std::uint64_t file = 0;
+    std::uint64_t inode = 0;
     bool operator==(const FileIdentity&) const = default;
-};
-
-// A modification time: seconds and nanoseconds since 1970-01-01 UTC.
-struct FileTime {
-    std::int64_t seconds = 0;
-    std::int64_t nanoseconds = 0;
-    auto operator<=>(const FileTime&) const = default;
 };
 
 // One regular file of a directory (symbolic links not followed).
 struct DirectoryFile {
     std::string name;
-    std::uintmax_t size = 0;
-    FileTime modified;
+    std::uintmax_t bytes = 0;
+    std::int64_t modified_ns = 0;  // last modification, nanoseconds since the epoch
     FileIdentity identity;
 };
 
@@ -35,7 +27,12 @@ struct DirectoryFile {
 // entries (directories, links, devices) are left out.
 std::vector<DirectoryFile> regular_files_in(const std::string& dir);
 
-// The identity of the file the path names, links followed; nothing when it cannot be found.
-std::optional<FileIdentity> file_identity(const std::string& path);
+// The identity of what `path` names (links followed), or nothing when it cannot be read.
+std::optional<FileIdentity> identity_of(const std::string& path);
+
+enum class EntryKind { absent, regular_file, other };
+
+// What `path` names (links followed); an entry that cannot be read counts as absent.
+EntryKind entry_kind(const std::string& path);
 
 }  // namespace ombrel::platform

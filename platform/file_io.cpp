@@ -141,12 +141,6 @@ bool path_exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-PathKind path_kind(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return PathKind::absent;
-    return S_ISREG(info.st_mode) ? PathKind::regular_file : PathKind::other;
-}
-
 Status remove_file(const std::string& path) {
     if (::unlink(path.c_str()) != 0) return os_error(errno);
     return {};

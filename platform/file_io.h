@@ -10,10 +10,6 @@ namespace ombrel::platform {
 // Whether a status query of the path succeeds, following symbolic links.
 bool path_exists(const std::string& path);
 
-// What a path names, links followed.
-enum class PathKind { absent, regular_file, other };
-PathKind path_kind(const std::string& path);
-
 // Removes the file (not a directory). Fails with the system's description of the error.
 Status remove_file(const std::string& path);
 

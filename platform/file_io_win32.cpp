@@ -92,12 +92,6 @@ HANDLE create_beside(const std::string& target, std::string_view prefix, std::st
 
 bool path_exists(const std::string& path) { return attributes_of(path) != INVALID_FILE_ATTRIBUTES; }
 
-PathKind path_kind(const std::string& path) {
-    const DWORD attributes = attributes_of(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::absent;
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) ? PathKind::other : PathKind::regular_file;
-}
-
 Status remove_file(const std::string& path) {
     if (!::DeleteFileW(to_native_path(path).c_str())) return last_windows_error();
     return {};

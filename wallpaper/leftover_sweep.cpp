@@ -1,7 +1,6 @@
 #include "wallpaper/leftover_sweep.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -45,9 +44,7 @@ void remove_leftover_temporary_files(const std::string& dir) {
     }
 }
 
-void sweep_leftovers_once() {
-    static std::atomic<bool> swept{false};
-    if (swept.exchange(true)) return;
+void sweep_leftovers() {
     auto dir = get_app_dir();
     if (dir) remove_leftover_temporary_files(dir.value());
 }

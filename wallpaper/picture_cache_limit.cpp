@@ -14,14 +14,8 @@ namespace ombrel {
 
 namespace {
 
-struct StoredPicture {
-    std::string name;
-    platform::FileTime modified;
-    std::uintmax_t bytes;
-};
-
-bool older(const StoredPicture& a, const StoredPicture& b) {
-    return std::tie(a.modified, a.name) < std::tie(b.modified, b.name);
+bool older(const platform::DirectoryFile& a, const platform::DirectoryFile& b) {
+    return std::tie(a.modified_ns, a.name) < std::tie(b.modified_ns, b.name);
 }
 
 }  // namespace
@@ -29,22 +23,22 @@ bool older(const StoredPicture& a, const StoredPicture& b) {
 void limit_picture_cache(const std::string& dir, const std::string& keep_name, std::uintmax_t limit_bytes) {
     // Compared by file identity, not name: on a case-insensitive file system
     // the service's name and the stored one may differ in case.
-    const auto kept = platform::file_identity(dir + "/" + keep_name);
+    const auto kept = platform::identity_of(dir + "/" + keep_name);
     const auto is_kept = [&](const platform::DirectoryFile& file) {
         return file.name == keep_name || (kept && file.identity == *kept);
     };
 
-    std::vector<StoredPicture> removable;
+    std::vector<platform::DirectoryFile> removable;
     std::uintmax_t total = 0;
     for (const auto& file : platform::regular_files_in(dir)) {
         // The service's names are UTF-8 text the rule accepts; nothing else was stored by the program.
         if (!is_valid_utf8(file.name) || !check_file_name(file.name)) continue;
-        total += file.size;
-        if (!is_kept(file)) removable.push_back({file.name, file.modified, file.size});
+        total += file.bytes;
+        if (!is_kept(file)) removable.push_back(file);
     }
 
     std::sort(removable.begin(), removable.end(), older);
-    for (const StoredPicture& picture : removable) {
+    for (const auto& picture : removable) {
         if (total <= limit_bytes) break;
         if (const Status removed = platform::remove_file(dir + "/" + picture.name); !removed) {
             LOG_WARN("Failed to remove old wallpaper {}: {}", picture.name, removed.error());

@@ -39,11 +39,11 @@ protected:
 
 TEST_F(Win32FilesTest, WholeFilesRoundTripAndReplaceLeavesNoTemporaryFile) {
     const std::string path = dir_ + "/设置.json";
-    EXPECT_EQ(path_kind(path), PathKind::absent);
+    EXPECT_EQ(entry_kind(path), EntryKind::absent);
     ASSERT_TRUE(write_whole_file(path, "first").ok());
     EXPECT_EQ(read_whole_file(path).value(), "first");
-    EXPECT_EQ(path_kind(path), PathKind::regular_file);
-    EXPECT_EQ(path_kind(dir_), PathKind::other);
+    EXPECT_EQ(entry_kind(path), EntryKind::regular_file);
+    EXPECT_EQ(entry_kind(dir_), EntryKind::other);
 
     // Replacing an existing file and creating a new one both go through a temporary file and a move.
     ASSERT_TRUE(replace_file_atomically(path, std::string(100000, 'x')).ok());
@@ -107,19 +107,18 @@ TEST_F(Win32FilesTest, FailuresCarryTheSystemsText) {
 TEST_F(Win32FilesTest, IdentityIgnoresTheCaseOfTheNameAndTimesAreRecent) {
     ASSERT_TRUE(write_whole_file(dir_ + "/Picture.JPG", "p").ok());
     ASSERT_TRUE(write_whole_file(dir_ + "/other.jpg", "o").ok());
-    const auto upper = file_identity(dir_ + "/Picture.JPG");
-    const auto lower = file_identity(dir_ + "/picture.jpg");
+    const auto upper = identity_of(dir_ + "/Picture.JPG");
+    const auto lower = identity_of(dir_ + "/picture.jpg");
     ASSERT_TRUE(upper && lower);
     EXPECT_EQ(*upper, *lower);
-    EXPECT_NE(*upper, *file_identity(dir_ + "/other.jpg"));
-    EXPECT_FALSE(file_identity(dir_ + "/missing.jpg"));
+    EXPECT_NE(*upper, *identity_of(dir_ + "/other.jpg"));
+    EXPECT_FALSE(identity_of(dir_ + "/missing.jpg"));
 
     const auto now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (const auto& file : regular_files_in(dir_)) {
-        EXPECT_EQ(file.size, 1u) << file.name;
-        EXPECT_NEAR(static_cast<double>(file.modified.seconds), static_cast<double>(now), 120.0) << file.name;
-        EXPECT_LT(file.modified.nanoseconds, 1000000000) << file.name;
+        EXPECT_EQ(file.bytes, 1u) << file.name;
+        EXPECT_NEAR(static_cast<double>(file.modified_ns / 1000000000), static_cast<double>(now), 120.0) << file.name;
     }
 }
 
