@@ -26,7 +26,7 @@ start)
     "$wineserver" -p </dev/null >/dev/null 2>&1
     "$wine" wineboot </dev/null >/dev/null 2>&1
     sed "s/@PORT@/$port/g" "$routes" > "$dir/routes.json"
-    "$python" "$service" --port "$port" --routes "$dir/routes.json" \
+    "$python" "$service" --port "$port" --routes "$dir/routes.json" --demo --rotate 3600 \
         </dev/null >"$dir/service.out" 2>"$dir/service.err" &
     echo $! > "$dir/service.pid"
     for _ in $(seq 100); do
