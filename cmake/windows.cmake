@@ -2,17 +2,22 @@
 # mingw-w64 builds of nlohmann/json, GoogleTest or libcurl (HTTP goes through WinHTTP).
 
 # Debian's nlohmann_json package adds -isystem /usr/include, whose glibc headers would shadow
-# mingw's; a folder holding only a link to the json headers gives them without the rest.
-set(OMBREL_JSON_INCLUDE_DIR ${PROJECT_BINARY_DIR}/json-include)
-if(NOT EXISTS ${OMBREL_JSON_INCLUDE_DIR}/nlohmann)
-  find_path(OMBREL_HOST_JSON_DIR nlohmann/json.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH
-            REQUIRED)
-  file(MAKE_DIRECTORY ${OMBREL_JSON_INCLUDE_DIR})
-  file(CREATE_LINK ${OMBREL_HOST_JSON_DIR}/nlohmann ${OMBREL_JSON_INCLUDE_DIR}/nlohmann SYMBOLIC)
+# mingw's; a folder holding only a link to the json headers gives them without the rest. A native
+# Windows build (MSYS2) has a package of its own.
+if(CMAKE_CROSSCOMPILING)
+  set(OMBREL_JSON_INCLUDE_DIR ${PROJECT_BINARY_DIR}/json-include)
+  if(NOT EXISTS ${OMBREL_JSON_INCLUDE_DIR}/nlohmann)
+    find_path(OMBREL_HOST_JSON_DIR nlohmann/json.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH
+              REQUIRED)
+    file(MAKE_DIRECTORY ${OMBREL_JSON_INCLUDE_DIR})
+    file(CREATE_LINK ${OMBREL_HOST_JSON_DIR}/nlohmann ${OMBREL_JSON_INCLUDE_DIR}/nlohmann SYMBOLIC)
+  endif()
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+                        ${OMBREL_JSON_INCLUDE_DIR})
+else()
+  find_package(nlohmann_json 3.10 REQUIRED)
 endif()
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
-                      ${OMBREL_JSON_INCLUDE_DIR})
 
 # Windows 8 API level: IDesktopWallpaper, GetCurrentProcessId and the rest; UTF-16 entry points.
 add_compile_definitions(_WIN32_WINNT=0x0602 WINVER=0x0602 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
