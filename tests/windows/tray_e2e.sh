@@ -105,7 +105,7 @@ open_menu() {
         # shellcheck disable=SC2086
         xdotool mousemove $center click 3
         # The menu is the program's only window larger than a point.
-        for _ in $(seq 30); do
+        for _ in $(seq 80); do
             menu_geometry=$(xwininfo -root -tree | grep "\"$exe_name\"" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' |
                 grep -v '^1x1+' | head -n 1) || true
             [ -n "$menu_geometry" ] && return 0

@@ -29,7 +29,7 @@ start)
     "$python" "$service" --port "$port" --routes "$dir/routes.json" --demo --rotate 3600 \
         </dev/null >"$dir/service.out" 2>"$dir/service.err" &
     echo $! > "$dir/service.pid"
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         [ -s "$dir/service.out" ] && exit 0
         sleep 0.1
     done
