@@ -1,11 +1,10 @@
 #include "base/log.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+
+#include "base/log_sink.h"
 
 namespace ombrel::log {
 
@@ -20,21 +19,10 @@ std::mutex& stderr_lock() {
     return *lock;
 }
 
-// One whole line under the lock, so lines of two threads never mix. A closed or
-// broken standard error drops the line.
+// One whole line under the lock, so lines of two threads never mix.
 void write_line(std::string_view line) {
     std::lock_guard<std::mutex> guard(stderr_lock());
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    write_log_line(line);
 }
 }  // namespace
 

@@ -3,7 +3,7 @@
 # own headers apart), together with a driver program that CTest runs under Xvfb.
 # Without gnustep-config the check is skipped, with a message.
 
-if(APPLE)
+if(APPLE OR WIN32)
   return()
 endif()
 
