@@ -1,9 +1,7 @@
 #include "platform/process_id.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 namespace ombrel::platform {
 
