@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-
 namespace ombrel::platform {
 
 ProcessId current_process_id() { return ::getpid(); }
