@@ -1,9 +1,8 @@
-#include "shell/sni/bus_connection.h"
+#include "shell/sni/bus_names.h"
 
 #include <vector>
 
 #include "base/format.h"
-#include "platform/error_text.h"
 
 namespace ombrel::shell::sni {
 
@@ -14,27 +13,6 @@ bool name_char(char c) {
 }
 
 }  // namespace
-
-std::string bus_error_text(int negative_errno) { return platform::error_text(-negative_errno); }
-
-Result<Bus> open_session_bus() {
-    sd_bus* raw = nullptr;
-    const int opened = sd_bus_open_user(&raw);
-    if (opened < 0) return make_error(bus_error_text(opened));
-    Bus bus(raw);
-    // Opening only starts the connection; a round trip proves someone answers.
-    const char* unique = nullptr;
-    const int hello = sd_bus_get_unique_name(bus.get(), &unique);
-    if (hello < 0) return make_error(bus_error_text(hello));
-    return bus;
-}
-
-Result<NameClaim> claim_bus_name(sd_bus* bus, const std::string& name) {
-    const int claimed = sd_bus_request_name(bus, name.c_str(), 0);
-    if (claimed == -EEXIST) return NameClaim::taken;
-    if (claimed < 0) return make_error(bus_error_text(claimed));
-    return NameClaim::owned;
-}
 
 std::string bus_name_from_identifier(std::string_view identifier) {
     std::vector<std::string> elements;
