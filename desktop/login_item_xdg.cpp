@@ -101,11 +101,6 @@ std::string_view trim_blanks(std::string_view text) {
     return text;
 }
 
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
 Status autostart_probe() {
     if (auto folder = autostart_folder(); !folder) return make_unavailable(folder.error());
     return {};
@@ -126,7 +121,7 @@ Result<bool> entry_is_enabled(const LoginEntry& entry) {
 
 Status enable_entry(const LoginEntry& entry) {
     const std::string& program = entry.program_path;
-    if (!exists(program)) return make_error(format_message("app path doesn't exist: {}", program));
+    if (!platform::path_exists(program)) return make_error(format_message("app path doesn't exist: {}", program));
     if (program.empty() || program[0] != '/')
         return make_error(format_message("app path is not absolute: {}", program));
 
@@ -208,8 +203,6 @@ bool autostart_entry_enabled(std::string_view text) {
     return !hidden && !switched_off;
 }
 
-LoginItemMethod xdg_autostart_login_item() {
-    return {"xdg autostart", true, autostart_probe, entry_is_enabled, enable_entry, disable_entry};
-}
+LoginItemMethod xdg_autostart_login_item() { return {autostart_probe, entry_is_enabled, enable_entry, disable_entry}; }
 
 }  // namespace ombrel::desktop

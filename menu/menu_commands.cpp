@@ -42,10 +42,13 @@ Status apply_feed(shell::App& app, const shell::TrayIcon& tray, RefreshMode requ
     return apply_refresh_mode(app, tray, *shared, requested);
 }
 
+// Also for a launcher that fails after the command has returned.
+void log_open_website_failure(const AppError& error) { LOG_ERROR("Failed to open website: {}", error.message); }
+
 Status open_website(const shell::App& app) {
     const auto services = app.state<CommandServices>();
     if (!services) return make_error(kNoServices);
-    return desktop::open_url(services->url_openers, services->pipeline.service_base_url);
+    return desktop::open_url(services->url_openers, services->pipeline.service_base_url, log_open_website_failure);
 }
 
 }  // namespace
@@ -111,7 +114,7 @@ void handle_menu_event(shell::App& app, const shell::TrayIcon& tray, const std::
     } else if (id == "autostart") {
         if (auto done = toggle_autostart(app, tray); !done) LOG_ERROR("Failed to toggle autostart: {}", done.error());
     } else if (id == "open_website") {
-        if (auto done = open_website(app); !done) LOG_ERROR("Failed to open website: {}", done.error());
+        if (auto done = open_website(app); !done) log_open_website_failure(done.error_record());
     } else if (id == "quit") {
         app.exit(0);  // the worker is neither stopped nor awaited
     } else {
