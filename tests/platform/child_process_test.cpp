@@ -316,7 +316,7 @@ std::string end_children_and_report() {
     return problems.str();
 }
 
-TEST(EndChildProcesses, KillsRunningChildrenWithTheirGroupsAndSparesTheLauncher) {
+TEST(EndChildProcessesDeathTest, KillsRunningChildrenWithTheirGroupsAndSparesTheLauncher) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
