@@ -22,13 +22,30 @@ struct GSettingsDesktop {
 // GNOME and the desktops that keep their picture in GNOME's settings (Unity,
 // Budgie, Pantheon); picture-uri-dark exists from GNOME 42.
 inline constexpr GSettingsDesktop kGnomeBackground{
-    KnownDesktop::gnome_family, "GNOME-family",       "org.gnome.desktop.background", "picture-uri",
-    "picture-uri-dark",         PictureForm::file_uri};
+    .desktop = KnownDesktop::gnome_family,
+    .title = "GNOME-family",
+    .schema = "org.gnome.desktop.background",
+    .key = "picture-uri",
+    .dark_key = "picture-uri-dark",
+    .form = PictureForm::file_uri,
+};
 inline constexpr GSettingsDesktop kCinnamonBackground{
-    KnownDesktop::cinnamon, "Cinnamon", "org.cinnamon.desktop.background",
-    "picture-uri",          nullptr,    PictureForm::file_uri};
-inline constexpr GSettingsDesktop kMateBackground{KnownDesktop::mate, "MATE",  "org.mate.background",
-                                                  "picture-filename", nullptr, PictureForm::plain_path};
+    .desktop = KnownDesktop::cinnamon,
+    .title = "Cinnamon",
+    .schema = "org.cinnamon.desktop.background",
+    .key = "picture-uri",
+    .dark_key = nullptr,
+    .form = PictureForm::file_uri,
+};
+// MATE keeps a plain path, not a URI.
+inline constexpr GSettingsDesktop kMateBackground{
+    .desktop = KnownDesktop::mate,
+    .title = "MATE",
+    .schema = "org.mate.background",
+    .key = "picture-filename",
+    .dark_key = nullptr,
+    .form = PictureForm::plain_path,
+};
 
 // The method-table entry for one of the desktops above.
 SetterMethod gsettings_setter(const GSettingsDesktop& desktop);
