@@ -51,6 +51,7 @@ TEST_F(ChildEndTest, AQuitSignalWhileTheSetterHangsEndsTheSetterToo) {
     start_service();
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        save_mode("none");  // the round before left its choice saved
         TempDir pids;
         const auto setter_pid = pids.path() / "setter";
         const auto helper_pid = pids.path() / "helper";
