@@ -57,7 +57,8 @@ if(OMBREL_COCOA_CHECK_READY)
   # The standard is spelled out: CMake knows no standard flags for GNU Objective-C++.
   target_compile_options(cocoa_gnustep_check PRIVATE
     ${gnustep_compile_options} -std=c++20 -Wall -Wextra -Wpedantic -Werror)
-  target_link_libraries(cocoa_gnustep_check PRIVATE ${gnustep_gui_libs})
+  # end_process ends the running children through the platform layer.
+  target_link_libraries(cocoa_gnustep_check PRIVATE ombrel_platform ${gnustep_gui_libs})
 endif()
 
 function(ombrel_add_cocoa_check_tests)

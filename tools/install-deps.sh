@@ -15,7 +15,7 @@ debian_packages() {
             build) echo cmake make g++ pkg-config libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev \
                         python3 openssl ca-certificates curl \
                         libsystemd-dev dbus python3-dbus python3-gi libglib2.0-bin gsettings-desktop-schemas \
-                        cinnamon-desktop-data mate-desktop-common desktop-file-utils ;;
+                        cinnamon-desktop-data mate-desktop-common desktop-file-utils systemd ;;
             gnustep) echo gobjc++ libgnustep-gui-dev gnustep-back0.29 gnustep-make xvfb xauth ;;
             # Xvfb, a tray (xfce4-panel's notification area), clicks and keys, screenshots and their
             # comparison, the plain-X11 desktop setter; a CJK font so the menu's labels show in screenshots.

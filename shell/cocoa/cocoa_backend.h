@@ -54,9 +54,9 @@ private:
     std::function<void(const std::string&)> on_click_;
 };
 
-// Ends the process at once with the status, after flushing the C streams: no
-// exit handlers or static destructors run, since background threads may still
-// be using them.
+// Ends the process at once with the status, after flushing the C streams and
+// ending the running child processes: no exit handlers or static destructors
+// run, since background threads may still be using them.
 [[noreturn]] void end_process(int code);
 
 }  // namespace ombrel::shell::cocoa

@@ -9,6 +9,7 @@
 #import "shell/cocoa/status_image.h"
 
 #include "base/format.h"
+#include "platform/running_children.h"
 
 namespace ombrel::shell::cocoa {
 
@@ -111,6 +112,7 @@ void CocoaBackend::menu_item_chosen(const std::string& item_id) {
 
 void end_process(int code) {
     std::fflush(nullptr);
+    platform::end_child_processes();  // an osascript waiting on a prompt must not outlive the program
     std::_Exit(code);
 }
 
