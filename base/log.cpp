@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/system_log.h"
+
 namespace ombrel::log {
 
 std::atomic<int> g_max_level{static_cast<int>(Level::Off)};
@@ -20,10 +22,8 @@ std::mutex& stderr_lock() {
     return *lock;
 }
 
-// One whole line under the lock, so lines of two threads never mix. A closed or
-// broken standard error drops the line.
-void write_line(std::string_view line) {
-    std::lock_guard<std::mutex> guard(stderr_lock());
+// A closed or broken standard error drops the line.
+void write_to_stderr(std::string_view line) {
     const char* data = line.data();
     std::size_t left = line.size();
     while (left > 0) {
@@ -35,6 +35,14 @@ void write_line(std::string_view line) {
         data += written;
         left -= static_cast<std::size_t>(written);
     }
+}
+
+// One whole line under the lock, so lines of two threads never mix, then the same
+// line, without its line feed, to the system's log.
+void write_line(Level level, std::string_view line) {
+    std::lock_guard<std::mutex> guard(stderr_lock());
+    write_to_stderr(line);
+    send_to_system_log(level, line.substr(0, line.size() - 1));
 }
 }  // namespace
 
@@ -62,13 +70,13 @@ void write_record(Level level, std::string_view message) {
     std::string line;
     line.reserve(message.size() + 9);
     line.append(level_name(level)).append(" - ").append(message).push_back('\n');
-    write_line(line);
+    write_line(level, line);
 }
 
 void fatal(std::string_view message) {
     std::string line(message);
     line.push_back('\n');
-    write_line(line);
+    write_line(Level::Error, line);
     std::abort();
 }
 
