@@ -1,17 +1,15 @@
 #pragma once
 
-#include "base/result.h"
-#include "shell/shell.h"
+#include "menu/tray_app.h"
+#include "shell/icon.h"
 #include "state/refresh_mode.h"
 
 namespace ombrel {
 
-// The set-up step, run once by the shell on the main thread when the event loop
-// is ready: accessory policy, tray icon, restore of the saved feed with its
-// worker, then the menu-event handler. `china_feed` picks the feed to restore.
-Status run_setup(shell::App& app, RefreshMode start_mode, bool china_feed);
-
-// The step with its two values fixed, as registered with the builder.
-shell::SetupStep make_setup_step(RefreshMode start_mode, bool china_feed);
+// The set-up step, run once on the main thread when the event loop is ready: the
+// tray icon with the menu for `start_mode`, then the restore of the saved feed
+// with its worker. A tray icon that cannot be made ends the program with
+// "Failed to setup app: {}".
+void run_setup(TrayApp& app, const shell::Icon& icon, RefreshMode start_mode);
 
 }  // namespace ombrel

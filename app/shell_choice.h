@@ -7,15 +7,17 @@
 
 namespace ombrel {
 
-// Runs right after the logger is installed, before anything else of start-up:
-// reads the command line and claims what this edition needs to claim (the Linux
-// edition's single-instance bus name). Returns the exit status when start-up
-// must end here. The macOS edition reads no arguments and always goes on.
-std::optional<int> prepare_shell(int argc, char** argv);
+// What an edition's shell choice decided: start-up ends here with `exit_status`,
+// or the program runs `backend`.
+struct ShellChoice {
+    std::optional<int> exit_status;
+    std::unique_ptr<shell::Backend> backend;
+};
 
-// The desktop shell's backend of this build: Cocoa on macOS, the console
-// elsewhere for the macOS edition; the tray or the console for the Linux edition,
-// as prepare_shell decided.
-std::unique_ptr<shell::Backend> make_shell_backend();
+// Runs right after the logger is installed, before anything else of start-up:
+// reads the command line, claims what this edition needs to claim (the Linux
+// edition's single-instance bus name) and picks the shell. One file per edition
+// (app/shell_choice_<edition>.*).
+ShellChoice choose_shell(int argc, char** argv);
 
 }  // namespace ombrel

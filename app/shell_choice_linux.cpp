@@ -20,18 +20,6 @@ namespace {
 
 namespace sni = shell::sni;
 
-struct ShellDecision {
-    bool tray = false;
-    // Owns the single-instance name for the life of the process; with the tray it
-    // also carries the icon. Empty when there is no session bus.
-    std::optional<sni::Bus> bus;
-};
-
-ShellDecision& decision() {
-    static ShellDecision chosen;
-    return chosen;
-}
-
 bool set_and_not_empty(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
@@ -42,9 +30,18 @@ void print_usage(std::FILE* out) {
                  manifest::PACKAGE_NAME.data());
 }
 
+ShellChoice console_shell() { return {std::nullopt, std::make_unique<shell::console::ConsoleBackend>()}; }
+
+// The console shell keeps the connection open, never processed, for the rest of
+// the run: it still owns the single-instance name.
+ShellChoice console_shell_keeping(Result<sni::Bus>& bus) {
+    if (bus) static_cast<void>(std::move(bus).value().release());
+    return console_shell();
+}
+
 }  // namespace
 
-std::optional<int> prepare_shell(int argc, char** argv) {
+ShellChoice choose_shell(int argc, char** argv) {
     bool console_forced = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -52,16 +49,15 @@ std::optional<int> prepare_shell(int argc, char** argv) {
             console_forced = true;
         } else if (arg == "--help" || arg == "-h") {
             print_usage(stdout);
-            return 0;
+            return {0, nullptr};
         } else {
             std::fprintf(stderr, "%.*s: unknown option '%s'\n", static_cast<int>(manifest::PACKAGE_NAME.size()),
                          manifest::PACKAGE_NAME.data(), argv[i]);
             print_usage(stderr);
-            return 2;
+            return {2, nullptr};
         }
     }
 
-    auto& chosen = decision();
     auto bus = sni::open_session_bus();
     const std::string bus_problem = bus ? std::string() : bus.error();
     if (bus) {
@@ -69,33 +65,23 @@ std::optional<int> prepare_shell(int argc, char** argv) {
         const auto claim = sni::claim_bus_name(bus.value().get(), name);
         if (claim && claim.value() == sni::NameClaim::taken) {
             LOG_INFO("{} is already running", manifest::PRODUCT_NAME);
-            return 0;
+            return {0, nullptr};
         }
         if (!claim) LOG_WARN("Cannot own the bus name {}, so a second instance may start: {}", name, claim.error());
-        chosen.bus = std::move(bus).value();
     }
 
-    if (console_forced) return std::nullopt;
+    if (console_forced) return console_shell_keeping(bus);
     if (!set_and_not_empty("WAYLAND_DISPLAY") && !set_and_not_empty("DISPLAY")) {
         LOG_WARN("No graphical session (neither WAYLAND_DISPLAY nor DISPLAY is set); using the console shell");
-        return std::nullopt;
+        return console_shell_keeping(bus);
     }
-    if (!chosen.bus) {
+    if (!bus) {
         LOG_WARN("No session bus ({}); using the console shell", bus_problem);
-        return std::nullopt;
+        return console_shell();
     }
-    chosen.tray = true;
-    return std::nullopt;
-}
-
-std::unique_ptr<shell::Backend> make_shell_backend() {
-    auto& chosen = decision();
-    if (!chosen.tray) return std::make_unique<shell::console::ConsoleBackend>();
-    chosen.tray = false;  // the bus goes to the one backend
+    // The bus goes to the tray: it carries the icon and keeps owning the name.
     sni::ItemDescription description{std::string(manifest::PACKAGE_NAME), std::string(manifest::PRODUCT_NAME)};
-    auto backend = std::make_unique<sni::SniBackend>(std::move(*chosen.bus), std::move(description));
-    chosen.bus.reset();
-    return backend;
+    return {std::nullopt, std::make_unique<sni::SniBackend>(std::move(bus).value(), std::move(description))};
 }
 
 }  // namespace ombrel

@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
-#include <memory>
-#include <optional>
+#include <cstdlib>
 #include <string>
 
 #include "app/edition.h"
@@ -11,74 +10,55 @@
 #include "app/shell_choice.h"
 #include "base/log.h"
 #include "desktop/desktop_setter.h"
-#include "menu/app_state.h"
-#include "menu/command_services.h"
-#include "menu/launch_at_login_plugin.h"
-#include "platform/stack_thread.h"
+#include "menu/menu_commands.h"
+#include "menu/tray_app.h"
+#include "platform/executable_path.h"
 #include "platform/std_streams.h"
-#include "shell/shell.h"
+#include "shell/quit_signals.h"
+#include "state/config_file.h"
 #include "state/device_identity.h"
-#include "state/settings_file.h"
 
 namespace ombrel {
 
-namespace {
-
-constexpr std::size_t kContextStackBytes = std::size_t{8} * 1024 * 1024;
-
-// The context is large to build, so it is built on a thread with a deep stack.
-shell::Context build_context_on_deep_stack() {
-    std::optional<shell::Context> context;
-    const auto ran = platform::run_on_thread_with_stack(kContextStackBytes, [&] { context = build_app_context(); });
-    if (!ran) log::fatal("unable to create thread with 8MiB stack: " + ran.error());
-    return std::move(*context);
-}
-
-}  // namespace
-
 int run_startup(int argc, char** argv) {
+    shell::install_quit_signals();  // SIGINT and SIGTERM end the program with 0 from here on
     platform::reopen_closed_std_streams();
     platform::ignore_sigpipe();
-
     log::install_console_logger(log::Level::Info);
-
     // Before the identity and the settings are touched, so a second instance
     // leaves them alone and writes nothing but its own line.
-    if (const auto early_exit = prepare_shell(argc, argv)) return *early_exit;
+    ShellChoice shell = choose_shell(argc, argv);
+    if (shell.exit_status) return *shell.exit_status;
 
     const auto uuid = get_device_uuid();
     if (uuid)
         LOG_INFO("Using device UUID: {}", uuid.value());
     else
         LOG_ERROR("Failed to initialize UUID: {}", uuid.error());
-
     const RefreshMode start_mode = load_config();
-    const bool china_feed = start_mode == RefreshMode::china;
 
-    shell::Builder builder(make_shell_backend());
     const Edition& edition = desktop_edition();
-    builder.plugin(launch_at_login_plugin(edition.login_items));
-
-    auto shared = std::make_shared<SharedAppState>();
-    shared->state.refresh_mode = start_mode;
-    builder.manage(std::move(shared));
-
-    auto services = std::make_shared<CommandServices>();
-    services->pipeline.service_base_url = std::string(service_base_url());
-    services->pipeline.set_wallpaper = [setters = edition.setters](const std::string& path) {
-        return desktop::set_desktop_picture(setters, path);
-    };
-    services->url_openers = edition.url_openers;
-    builder.manage(std::move(services));
-
-    builder.setup(make_setup_step(start_mode, china_feed));
-
-    auto app = builder.build(build_context_on_deep_stack());
-    if (!app) {
-        LOG_ERROR("Error running application: {}", app.error());
+    // Launch at login starts this very executable; without its path there is nothing to start.
+    auto program = platform::executable_path();
+    if (!program) {
+        LOG_ERROR("Error running application: {}", program.error());
         return 0;
     }
-    app.value()->run();
+    PipelineConfig pipeline;
+    pipeline.service_base_url = std::string(service_base_url());
+    pipeline.set_wallpaper = [setters = edition.setters](const std::string& path) {
+        return desktop::set_desktop_picture(setters, path);
+    };
+    desktop::LaunchAtLogin launch_at_login(
+        edition.login_items,
+        desktop::LoginEntry{
+            std::string(manifest::PRODUCT_NAME), std::move(program).value(), {}, std::string(manifest::IDENTIFIER)});
+    // Lives until the process ends: the loop never returns, and workers use it.
+    auto* app = new TrayApp(*shell.backend, std::move(pipeline), edition.url_openers, std::move(launch_at_login));
+    app->state.refresh_mode = start_mode;
+
+    shell.backend.release()->run([app, start_mode] { run_setup(*app, manifest::tray_icon(), start_mode); },
+                                 [app](const std::string& id) { handle_menu_event(*app, id); });
 }
 
 }  // namespace ombrel

@@ -49,7 +49,7 @@ if(OMBREL_FUZZ)
     set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz TIMEOUT 300)
   endfunction()
 
-  ombrel_fuzz_target(settings_reader ombrel_state)
+  ombrel_fuzz_target(config_reader ombrel_state)
   ombrel_fuzz_target(identity_reader ombrel_state)
   ombrel_fuzz_target(applescript_path ombrel_desktop)
   ombrel_fuzz_target(wallpaper_answer ombrel_wallpaper)

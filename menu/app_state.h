@@ -1,6 +1,5 @@
 #pragma once
 
-#include <mutex>
 #include <optional>
 
 #include "state/refresh_mode.h"
@@ -8,16 +7,10 @@
 
 namespace ombrel {
 
-// The application state the shell keeps for the life of the process.
+// What the menu commands change: the running worker and the chosen feed.
 struct AppState {
     std::optional<RefreshWorker> worker;
     RefreshMode refresh_mode = RefreshMode::none;
-};
-
-// AppState inside its one mutex, as managed state of the shell.
-struct SharedAppState {
-    std::mutex mutex;
-    AppState state;
 };
 
 }  // namespace ombrel

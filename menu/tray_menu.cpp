@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "desktop/login_item.h"
-
 namespace ombrel {
 
 namespace {
@@ -24,17 +22,17 @@ shell::MenuModel build_tray_menu(RefreshMode mode, bool autostart_enabled) {
     };
 }
 
-Result<shell::TrayIcon> create_tray_icon(shell::App& app, RefreshMode mode) {
-    bool autostart = false;
-    if (const auto launch = app.state<desktop::LaunchAtLogin>()) {
-        const auto enabled = launch->is_enabled();
-        autostart = enabled.ok() && enabled.value();  // a failed query reads as off, silently
-    }
-    return app.create_tray_icon(app.context().default_window_icon, build_tray_menu(mode, autostart));
+bool autostart_shown_enabled(const desktop::LaunchAtLogin& launch_at_login) {
+    const auto enabled = launch_at_login.is_enabled();
+    return enabled.ok() && enabled.value();
 }
 
-Status rebuild_tray_menu(shell::App& /*app*/, const shell::TrayIcon& tray, RefreshMode mode, bool autostart_enabled) {
-    return tray.set_menu(build_tray_menu(mode, autostart_enabled));
+Status create_tray_icon(TrayApp& app, const shell::Icon& icon, RefreshMode mode) {
+    return app.backend.create_tray(icon, build_tray_menu(mode, autostart_shown_enabled(app.launch_at_login)));
+}
+
+Status rebuild_tray_menu(TrayApp& app, RefreshMode mode, bool autostart_enabled) {
+    return app.backend.set_menu(build_tray_menu(mode, autostart_enabled));
 }
 
 }  // namespace ombrel

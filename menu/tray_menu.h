@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/result.h"
+#include "desktop/login_item.h"
+#include "menu/tray_app.h"
+#include "shell/icon.h"
 #include "shell/menu.h"
-#include "shell/shell.h"
 #include "state/refresh_mode.h"
 
 namespace ombrel {
@@ -10,10 +12,13 @@ namespace ombrel {
 // The six items of the tray menu for a mode and the launch-at-login flag.
 shell::MenuModel build_tray_menu(RefreshMode mode, bool autostart_enabled);
 
-// Creates the one tray icon with the default window icon and the menu for the restored mode.
-Result<shell::TrayIcon> create_tray_icon(shell::App& app, RefreshMode mode);
+// Whether the menu marks launch at login: a failed query reads as off, silently.
+bool autostart_shown_enabled(const desktop::LaunchAtLogin& launch_at_login);
+
+// Creates the one tray icon with `icon` and the menu for the restored mode.
+Status create_tray_icon(TrayApp& app, const shell::Icon& icon, RefreshMode mode);
 
 // Replaces the tray icon's whole menu.
-Status rebuild_tray_menu(shell::App& app, const shell::TrayIcon& tray, RefreshMode mode, bool autostart_enabled);
+Status rebuild_tray_menu(TrayApp& app, RefreshMode mode, bool autostart_enabled);
 
 }  // namespace ombrel

@@ -1,39 +1,40 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "base/result.h"
-#include "shell/context.h"
+#include "shell/icon.h"
 #include "shell/menu.h"
 
 namespace ombrel::shell {
 
-// What a platform front end provides. Every call happens on the main thread.
+// What a tray front end provides: one icon with a replaceable menu, and the loop.
 class Backend {
 public:
     virtual ~Backend() = default;
 
-    // Creates one window of the manifest (it may be recorded only, if never shown).
-    virtual Status create_window(const WindowConfig& window, const Context& context) = 0;
+    // Creates the one tray icon with its picture and first menu; called once, on the
+    // main thread, from on_ready. A backend whose desktop has a Dock or task bar keeps
+    // the program out of it here.
+    virtual Status create_tray(const Icon& icon, const MenuModel& menu) = 0;
 
-    // Creates the tray icon with its picture and first menu; returns its id.
-    virtual Result<int> create_tray(const Icon& image, const MenuModel& menu) = 0;
+    // Replaces the icon's whole menu. Callable from any thread: the backend hands the
+    // change to its loop where it must and returns once the new menu is in place.
+    virtual Status set_menu(const MenuModel& menu) = 0;
 
-    // Replaces the whole menu of a tray icon; the icon itself stays.
-    virtual Status set_tray_menu(int tray_id, const MenuModel& menu) = 0;
-
-    // No Dock icon: the application shows itself only through its tray icon.
-    virtual void set_accessory_activation_policy() = 0;
-
-    // Runs the event loop: calls on_ready once when the loop is ready, then
-    // delivers menu events (the chosen item's id) one at a time. Never returns.
+    // Runs the event loop on the main thread: on_ready once when the loop is ready,
+    // then on_click with each chosen item's id, in order. on_click returns at once
+    // (commands run on a thread of their own). Never returns.
     [[noreturn]] virtual void run(std::function<void()> on_ready,
-                                  std::function<void(const std::string& id)> on_menu_event) = 0;
+                                  std::function<void(const std::string& id)> on_click) = 0;
 
-    // Ends the loop and the process with the given status.
+    // Ends the process at once with the status, from any thread.
     [[noreturn]] virtual void exit(int code) = 0;
+
+    // Whether a chosen "quit" waits for the commands chosen before it (the console:
+    // scripted input is handled in order) instead of ending at once (tray shells).
+    virtual bool quit_waits_for_commands() const { return false; }
 };
 
 }  // namespace ombrel::shell

@@ -36,15 +36,11 @@ SANITIZER_BASE_FLAGS := -O1 -g -fno-omit-frame-pointer -fno-sanitize-recover=all
 ASAN_FLAGS := -fsanitize=address,undefined $(SANITIZER_BASE_FLAGS)
 TSAN_FLAGS := -fsanitize=thread $(SANITIZER_BASE_FLAGS)
 
-# Threads in the tests: the log's two writers, the thread with a chosen stack, the refresh worker and the
-# commands that start it, two updates at once, concurrent atomic writes, and every process test (the client
-# runs its worker against the local service). Death tests fork and are left to the ASan gate.
-TSAN_SUITES := ConsoleLog StackThread ErrorText RefreshWorkerTest MenuCommandsTest UpdateTest AtomicWrite HostileServiceTest \
-	AutostartTest FeedSwitchTest KillTest RestoreTest StartupTest Feeds/FeedCommandTest ServiceRequestTest UnknownIdTest
-TSAN_TESTS = ^($(subst $(space),|,$(strip $(TSAN_SUITES))))\.
+# The suites that start threads carry the CTest label "threads" (tests/CMakeLists.txt), so a new threaded
+# test joins by itself. Death tests fork and are left to the ASan gate.
 # A peak-memory ceiling cannot hold with ThreadSanitizer's shadow memory (about four bytes per byte used);
 # the ASan gate and `make test` run it.
-TSAN_EXCLUDED := HostileServiceTest\.AHugePictureIsRefusedAtTheLimitWithoutHoldingMoreThanTheLimit
+TSAN_EXCLUDED := DeathTest|HostileServiceTest\.AHugePictureIsRefusedAtTheLimitWithoutHoldingMoreThanTheLimit
 
 .PHONY: check check-layers check-warnings check-format format check-tidy check-asan check-tsan check-package
 
@@ -105,7 +101,7 @@ check-asan: deps
 check-tsan: deps
 	$(call sanitizer_build,$(TSAN_BUILD_DIR),$(TSAN_FLAGS),$(TSAN_SERVICE_PORT))
 	$(call sanitizer_run,$(TSAN_BUILD_DIR),TSAN_OPTIONS=log_path=$(TSAN_REPORTS)/tsan:second_deadlock_stack=1,\
-		-R '$(TSAN_TESTS)' -E '$(TSAN_EXCLUDED)')
+		-L threads -E '$(TSAN_EXCLUDED)')
 
 # The validators are Debian's; on macOS building the disk image is the check.
 check-package: package

@@ -3,7 +3,7 @@
 #   make fuzz         each target for FUZZ_SECONDS (300 s); new inputs stay in the build folder
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
-FUZZ_TARGETS := settings_reader identity_reader applescript_path wallpaper_answer launch_agent_plist
+FUZZ_TARGETS := config_reader identity_reader applescript_path wallpaper_answer launch_agent_plist
 
 .PHONY: fuzz-build fuzz-check fuzz
 

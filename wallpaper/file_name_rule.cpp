@@ -4,8 +4,8 @@
 
 #include "base/format.h"
 #include "base/quote.h"
+#include "state/config_file.h"
 #include "state/device_identity.h"
-#include "state/settings_file.h"
 
 namespace ombrel {
 
@@ -41,7 +41,7 @@ bool holds_control_character(std::string_view name) {
 // be removed as one.
 bool names_own_file(const std::string& file_name) {
     const std::string folded = folded_for_compare(file_name);
-    if (folded == kSettingsFileName || folded == kDeviceIdentityFileName) return true;
+    if (folded == kConfigFileName || folded == kDeviceIdentityFileName) return true;
     return std::any_of(kTemporaryFilePrefixes.begin(), kTemporaryFilePrefixes.end(),
                        [&](std::string_view prefix) { return folded.starts_with(prefix); });
 }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <optional>
@@ -50,9 +49,7 @@ void remove_leftover_temporary_files(const std::string& dir) {
     }
 }
 
-void sweep_leftovers_once() {
-    static std::atomic<bool> swept{false};
-    if (swept.exchange(true)) return;
+void sweep_leftovers() {
     auto dir = get_app_dir();
     if (dir) remove_leftover_temporary_files(dir.value());
 }

@@ -12,8 +12,7 @@ namespace ombrel {
 // are passed over: a file that cannot be removed stays for the next start.
 void remove_leftover_temporary_files(const std::string& dir);
 
-// The same for the data directory, the first time it is called in the process;
-// later calls do nothing.
-void sweep_leftovers_once();
+// The same for the data directory.
+void sweep_leftovers();
 
 }  // namespace ombrel

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/log.h"
-#include "wallpaper/wallpaper_update.h"
+#include "wallpaper/wallpaper_updater.h"
 
 namespace ombrel {
 namespace {
@@ -47,9 +47,9 @@ void RefreshWorker::stop() {
     if (handle.joinable()) handle.detach();
 }
 
-RefreshWorker spawn_refresh_worker(const PipelineConfig& config, RefreshMode feed) {
+RefreshWorker spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode feed) {
     return spawn_refresh_worker(feed, std::chrono::duration_cast<std::chrono::milliseconds>(REFRESH_INTERVAL),
-                                [config](RefreshMode mode) { return update_wallpaper(config, false, mode); });
+                                [&updater](RefreshMode mode) { return updater.update_wallpaper(false, mode); });
 }
 
 RefreshWorker spawn_refresh_worker(RefreshMode feed, std::chrono::milliseconds interval,

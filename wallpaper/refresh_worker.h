@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 #include "state/refresh_mode.h"
-#include "wallpaper/pipeline_config.h"
+#include "wallpaper/wallpaper_updater.h"
 
 namespace ombrel {
 
@@ -31,7 +31,8 @@ struct RefreshWorker {
 };
 
 // Starts a worker that updates the feed (not forced) every REFRESH_INTERVAL.
-RefreshWorker spawn_refresh_worker(const PipelineConfig& config, RefreshMode feed);
+// `updater` outlives the worker.
+RefreshWorker spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode feed);
 
 // The same loop with another pause and update; the program always uses the one above.
 RefreshWorker spawn_refresh_worker(RefreshMode feed, std::chrono::milliseconds interval,

@@ -3,7 +3,6 @@
 // Objective-C++ only: the desktop shell on AppKit.
 
 #include <functional>
-#include <map>
 #include <string>
 
 #import <AppKit/AppKit.h>
@@ -22,9 +21,9 @@ using StatusItemFactory = NSStatusItem* (*)();
 // A square item in the system status bar (the menu bar).
 NSStatusItem* system_status_item();
 
-// The shell's backend on AppKit: the NSApplication loop on the main thread,
-// NSStatusItem tray icons with plain NSMenus, and the manifest's windows as
-// real native windows. Every call must come from the main thread.
+// The shell's backend on AppKit: the NSApplication loop on the main thread and
+// one NSStatusItem tray icon with a plain NSMenu. Every call must come from the
+// main thread.
 class CocoaBackend final : public Backend, private MenuEventSink {
 public:
     // Tray icons come from the factory; tests hand in their own where the
@@ -34,28 +33,25 @@ public:
     CocoaBackend(const CocoaBackend&) = delete;
     CocoaBackend& operator=(const CocoaBackend&) = delete;
 
-    Status create_window(const WindowConfig& window, const Context& context) override;
-    Result<int> create_tray(const Icon& image, const MenuModel& menu) override;
-    Status set_tray_menu(int tray_id, const MenuModel& menu) override;
-    void set_accessory_activation_policy() override;
+    // Also leaves the Dock: the program shows itself only through this icon.
+    Status create_tray(const Icon& image, const MenuModel& menu) override;
+    Status set_menu(const MenuModel& menu) override;
     [[noreturn]] void run(std::function<void()> on_ready,
-                          std::function<void(const std::string& item_id)> on_menu_event) override;
+                          std::function<void(const std::string& item_id)> on_click) override;
     [[noreturn]] void exit(int code) override;
 
-    // The native objects behind a tray id or a window label, or nil; for inspection.
-    NSStatusItem* status_item(int tray_id) const;
-    NSWindow* window(const std::string& label) const;
+    // The native item of the tray icon, or nil before it exists; for inspection.
+    NSStatusItem* status_item() const;
 
 private:
     void menu_item_chosen(const std::string& item_id) override;
+    void set_accessory_activation_policy();
 
     StatusItemFactory make_status_item_;
     OmbrelMenuTarget* menu_target_;
     OmbrelAppDelegate* delegate_ = nil;
-    std::map<int, NSStatusItem*> trays_;
-    std::map<std::string, NSWindow*> windows_;
-    int next_tray_id_ = 1;
-    std::function<void(const std::string&)> on_menu_event_;
+    NSStatusItem* tray_ = nil;
+    std::function<void(const std::string&)> on_click_;
 };
 
 // Ends the process at once with the status, after flushing the C streams: no

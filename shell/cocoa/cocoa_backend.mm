@@ -6,7 +6,6 @@
 
 #import "shell/cocoa/app_delegate.h"
 #import "shell/cocoa/native_menu.h"
-#import "shell/cocoa/native_window.h"
 #import "shell/cocoa/status_image.h"
 
 #include "base/format.h"
@@ -18,20 +17,15 @@ NSStatusItem* system_status_item() {
 }
 
 CocoaBackend::CocoaBackend(StatusItemFactory make_status_item) : make_status_item_(make_status_item) {
-    // Creates the shared application, so windows and tray icons can be made
-    // before the loop runs.
+    // Creates the shared application, so the tray icon can be made before the loop runs.
     [NSApplication sharedApplication];
     menu_target_ = [[OmbrelMenuTarget alloc] initWithSink:this];
 }
 
 CocoaBackend::~CocoaBackend() {
-    for (auto& entry : trays_) {
-        [[entry.second statusBar] removeStatusItem:entry.second];
-        [entry.second release];
-    }
-    for (auto& entry : windows_) {
-        [entry.second close];
-        [entry.second release];
+    if (tray_ != nil) {
+        [[tray_ statusBar] removeStatusItem:tray_];
+        [tray_ release];
     }
     if (delegate_ != nil) {
         [NSApp setDelegate:nil];
@@ -40,20 +34,9 @@ CocoaBackend::~CocoaBackend() {
     [menu_target_ release];
 }
 
-Status CocoaBackend::create_window(const WindowConfig& config, const Context& context) {
-    (void)context;  // no page content is loaded into native windows
-    if (windows_.count(config.label) != 0) {
-        return make_error(format_message("a window labelled {} already exists", config.label));
-    }
-    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    Result<NSWindow*> window = make_native_window(config);
-    [pool drain];
-    if (!window) return window.error_record();
-    windows_[config.label] = window.value();
-    return {};
-}
-
-Result<int> CocoaBackend::create_tray(const Icon& image, const MenuModel& model) {
+Status CocoaBackend::create_tray(const Icon& image, const MenuModel& model) {
+    if (tray_ != nil) return make_error("a tray icon already exists");
+    set_accessory_activation_policy();
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     Result<NSImage*> picture = make_status_image(image);
     if (!picture) {
@@ -80,15 +63,13 @@ Result<int> CocoaBackend::create_tray(const Icon& image, const MenuModel& model)
 #endif
     // A status item with a menu opens it on a left or a right click.
     [item setMenu:menu.value()];
-    const int tray_id = next_tray_id_++;
-    trays_[tray_id] = item;
+    tray_ = item;
     [pool drain];
-    return tray_id;
+    return {};
 }
 
-Status CocoaBackend::set_tray_menu(int tray_id, const MenuModel& model) {
-    const auto found = trays_.find(tray_id);
-    if (found == trays_.end()) return make_error(format_message("no tray icon with id {}", tray_id));
+Status CocoaBackend::set_menu(const MenuModel& model) {
+    if (tray_ == nil) return make_error("no tray icon");
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     Result<NSMenu*> menu = build_native_menu(model, menu_target_);
     if (!menu) {
@@ -97,7 +78,7 @@ Status CocoaBackend::set_tray_menu(int tray_id, const MenuModel& model) {
         return error;  // the icon keeps its previous menu
     }
     // The status item releases the previous menu and its items.
-    [found->second setMenu:menu.value()];
+    [tray_ setMenu:menu.value()];
     [pool drain];
     return {};
 }
@@ -109,8 +90,8 @@ void CocoaBackend::set_accessory_activation_policy() {
     // GNUstep has no Dock and no activation policies: nothing to change there.
 }
 
-void CocoaBackend::run(std::function<void()> on_ready, std::function<void(const std::string& item_id)> on_menu_event) {
-    on_menu_event_ = std::move(on_menu_event);
+void CocoaBackend::run(std::function<void()> on_ready, std::function<void(const std::string& item_id)> on_click) {
+    on_click_ = std::move(on_click);
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     delegate_ = make_app_delegate(on_ready);
     [NSApp setDelegate:delegate_];
@@ -122,18 +103,10 @@ void CocoaBackend::run(std::function<void()> on_ready, std::function<void(const 
 
 void CocoaBackend::exit(int code) { end_process(code); }
 
-NSStatusItem* CocoaBackend::status_item(int tray_id) const {
-    const auto found = trays_.find(tray_id);
-    return found == trays_.end() ? nil : found->second;
-}
-
-NSWindow* CocoaBackend::window(const std::string& label) const {
-    const auto found = windows_.find(label);
-    return found == windows_.end() ? nil : found->second;
-}
+NSStatusItem* CocoaBackend::status_item() const { return tray_; }
 
 void CocoaBackend::menu_item_chosen(const std::string& item_id) {
-    if (on_menu_event_) on_menu_event_(item_id);
+    if (on_click_) on_click_(item_id);
 }
 
 void end_process(int code) {

@@ -5,7 +5,7 @@
 #import <AppKit/AppKit.h>
 
 #include "base/result.h"
-#include "shell/context.h"
+#include "shell/icon.h"
 
 namespace ombrel::shell::cocoa {
 

@@ -2,43 +2,21 @@
 
 #include <poll.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <thread>
 
 #include "base/log.h"
 #include "platform/error_text.h"
 #include "shell/console/menu_protocol.h"
+#include "shell/end_process.h"
 
 namespace ombrel::shell {
 
 namespace console {
 
-namespace {
-
-constexpr int kTrayId = 1;
-
-}  // namespace
-
 ConsoleBackend::ConsoleBackend(std::FILE* menu_out, int input_fd) : menu_out_(menu_out), input_fd_(input_fd) {}
 
-Status ConsoleBackend::create_window(const WindowConfig& window, const Context& context) {
-    RecordedWindow recorded;
-    recorded.label = window.label;
-    recorded.width = window.width;
-    recorded.height = window.height;
-    recorded.visible = window.visible;
-    recorded.transparent = window.transparent;
-    recorded.decorations = window.decorations;
-    recorded.skip_taskbar = window.skip_taskbar;
-    // A page missing from the application's content shows nothing; that is not an error.
-    recorded.page_found = std::any_of(context.pages.begin(), context.pages.end(),
-                                      [&](const PageAsset& page) { return page.path == window.url; });
-    windows_.push_back(std::move(recorded));
-    return {};
-}
-
-Result<int> ConsoleBackend::create_tray(const Icon& image, const MenuModel& menu) {
+Status ConsoleBackend::create_tray(const Icon& image, const MenuModel& menu) {
     if (tray_image_) return make_error("a tray icon already exists");
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
@@ -47,23 +25,24 @@ Result<int> ConsoleBackend::create_tray(const Icon& image, const MenuModel& menu
     }
     tray_image_.emplace(image.rgba.begin(), image.rgba.end());
     print_menu(menu);
-    return kTrayId;
+    return {};
 }
 
-Status ConsoleBackend::set_tray_menu(int tray_id, const MenuModel& menu) {
-    if (!tray_image_ || tray_id != kTrayId) return make_error(format_message("no tray icon with id {}", tray_id));
+Status ConsoleBackend::set_menu(const MenuModel& menu) {
+    if (!tray_image_) return make_error("no tray icon");
     print_menu(menu);
     return {};
 }
 
 void ConsoleBackend::print_menu(const MenuModel& menu) {
     const auto block = format_menu_block(menu);
+    const std::lock_guard<std::mutex> lock(print_mutex_);
     std::fwrite(block.data(), 1, block.size(), menu_out_);
     std::fflush(menu_out_);
     std::clearerr(menu_out_);  // a reader that went away must not silence later blocks
 }
 
-void ConsoleBackend::run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_menu_event) {
+void ConsoleBackend::run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_click) {
     on_ready();
 
     LineSplitter splitter;
@@ -88,7 +67,7 @@ void ConsoleBackend::run(std::function<void()> on_ready, std::function<void(cons
             splitter.finish(lines);
             input.fd = -1;  // end of input: the program keeps running
         }
-        for (const auto& id : lines) on_menu_event(id);
+        for (const auto& id : lines) on_click(id);
         lines.clear();
     }
     // Nothing more can arrive: this thread sleeps until a quit signal ends the
@@ -98,8 +77,7 @@ void ConsoleBackend::run(std::function<void()> on_ready, std::function<void(cons
 
 void ConsoleBackend::exit(int code) {
     std::fflush(menu_out_);
-    std::fflush(stdout);
-    ::_exit(code);
+    end_process(code);
 }
 
 }  // namespace console

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/context.h"
+#include "shell/icon.h"
 
 namespace ombrel::shell::sni {
 

@@ -12,13 +12,12 @@
 
 #include "base/log.h"
 #include "platform/error_text.h"
+#include "shell/end_process.h"
 #include "shell/sni/pixmaps.h"
 
 namespace ombrel::shell::sni {
 
 namespace {
-
-constexpr int kTrayId = 1;
 
 // poll()'s timeout for sd-bus's next deadline (an absolute CLOCK_MONOTONIC time
 // in microseconds, UINT64_MAX for none): -1 waits without a limit.
@@ -39,12 +38,7 @@ int poll_timeout_ms(sd_bus* bus) {
 SniBackend::SniBackend(Bus bus, ItemDescription description)
     : bus_(std::move(bus)), description_(std::move(description)) {}
 
-Status SniBackend::create_window(const WindowConfig& window, const Context& /*context*/) {
-    windows_.push_back(window);
-    return {};
-}
-
-Result<int> SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
+Status SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
     if (item_) return make_error("a tray icon already exists");
     auto pixmaps = pixmaps_from_icon(image);
     if (pixmaps.empty())
@@ -72,11 +66,11 @@ Result<int> SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
     if (!registered) return make_error("cannot register the tray icon: " + registered.error());
     // Out now, so the icon shows while the set-up step goes on.
     sd_bus_flush(bus_.get());
-    return kTrayId;
+    return {};
 }
 
-Status SniBackend::set_tray_menu(int tray_id, const MenuModel& menu) {
-    if (!menu_ || tray_id != kTrayId) return make_error(format_message("no tray icon with id {}", tray_id));
+Status SniBackend::set_menu(const MenuModel& menu) {
+    if (!menu_) return make_error("no tray icon");
     return menu_->set_menu(menu);
 }
 
@@ -95,15 +89,15 @@ void SniBackend::dispatch_bus() {
     }
 }
 
-void SniBackend::run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_menu_event) {
-    // SIGINT and SIGTERM end the process from their handler (App::run installs it), busy or not.
+void SniBackend::run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_click) {
+    // SIGINT and SIGTERM end the process from their handler, installed at start, busy or not.
     on_ready();
 
     for (;;) {
         dispatch_bus();
         if (menu_) {
             const auto clicked = menu_->take_clicked();
-            for (const auto& id : clicked) on_menu_event(id);
+            for (const auto& id : clicked) on_click(id);
             if (!clicked.empty()) continue;  // a command may have queued messages
         }
 
@@ -122,8 +116,7 @@ void SniBackend::run(std::function<void()> on_ready, std::function<void(const st
 
 void SniBackend::exit(int code) {
     sd_bus_flush(bus_.get());
-    std::fflush(stdout);
-    ::_exit(code);
+    end_process(code);
 }
 
 }  // namespace ombrel::shell::sni

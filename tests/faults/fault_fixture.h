@@ -18,6 +18,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
 #include "wallpaper/pipeline_config.h"
+#include "wallpaper/wallpaper_updater.h"
 
 namespace ombrel::testing {
 
@@ -69,7 +70,8 @@ protected:
     TempDir scratch_;
     std::filesystem::path setter_calls_ = scratch_.path() / "osascript-calls";
     FakePrograms fakes_;
-    PipelineConfig config_;
+    WallpaperUpdater updater_;
+    PipelineConfig& config_ = updater_.config();
 };
 
 }  // namespace ombrel::testing

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/faults/fault_fixture.h"
-#include "wallpaper/wallpaper_update.h"
+#include "wallpaper/wallpaper_updater.h"
 
 namespace ombrel::testing {
 namespace {
@@ -48,7 +48,7 @@ TEST_F(ServiceTextTest, ControlCharactersFromTheServiceNeverReachALogLineRaw) {
             SCOPED_TRACE(std::string(c.what) + (force ? ", forced" : ""));
             serve_answer(c.answer);
             CapturedStderr log;
-            auto done = update_wallpaper(config_, force, RefreshMode::global);
+            auto done = updater_.update_wallpaper(force, RefreshMode::global);
             ASSERT_FALSE(done.ok());
             if (!c.error.empty()) {
                 EXPECT_EQ(done.error(), c.error);

@@ -1,6 +1,5 @@
-// Drives the Cocoa backend through its public interface: windows, the tray
-// icon and its menu, menu events and the exit request. Built on Linux against
-// GNUstep (and runnable under Xvfb), and buildable on macOS as is.
+// Drives the Cocoa backend through its public interface: the tray icon and its menu, menu events and the exit request.
+// Built on Linux against GNUstep (and runnable under Xvfb), and buildable on macOS as is.
 //
 //   cocoa_smoke                      run every check, end with status 0 when all hold
 //   COCOA_SMOKE_EXIT=N cocoa_smoke   end from inside the loop with status N
@@ -60,7 +59,6 @@
 using ombrel::shell::Icon;
 using ombrel::shell::MenuItem;
 using ombrel::shell::MenuModel;
-using ombrel::shell::WindowConfig;
 using ombrel::shell::cocoa::CocoaBackend;
 
 namespace {
@@ -102,19 +100,6 @@ std::vector<std::uint8_t> icon_pixels() {
     std::vector<std::uint8_t> pixels(32 * 32 * 4);
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + 3);
     return pixels;
-}
-
-WindowConfig hidden_main_window() {
-    WindowConfig config;
-    config.label = "main";
-    config.url = "index.html";
-    config.width = 0;
-    config.height = 0;
-    config.visible = false;
-    config.transparent = true;
-    config.decorations = false;
-    config.skip_taskbar = true;
-    return config;
 }
 
 // Checks that the native menu shows the model: titles, enabled flags, ids, and
@@ -172,35 +157,9 @@ NSImage* image_of(NSStatusItem* item) {
 #endif
 }
 
-void check_windows(CocoaBackend& backend) {
-    check(backend.create_window(hidden_main_window(), {}).ok(), "the hidden window is created");
-    NSWindow* window = backend.window("main");
-    check(window != nil, "the window is recorded under its label");
-    if (window != nil) {
-        check(![window isVisible], "the window is never on screen");
-        check([window styleMask] == NSWindowStyleMaskBorderless, "the window has no frame");
-        check(![window isOpaque], "the window is transparent");
-        check([window isExcludedFromWindowsMenu], "the window is left out of the window list");
-        const NSRect content = [window contentRectForFrameRect:[window frame]];
-#ifdef GNUSTEP
-        // GNUstep rounds an empty window up to one pixel.
-        check(content.size.width <= 1 && content.size.height <= 1, "the window is 0 x 0");
-#else
-        check(content.size.width == 0 && content.size.height == 0, "the window is 0 x 0");
-#endif
-    }
-    check(!backend.create_window(hidden_main_window(), {}).ok(), "a second window with the same label fails");
-    WindowConfig bad = hidden_main_window();
-    bad.label = "bad";
-    bad.width = -1;
-    check(!backend.create_window(bad, {}).ok(), "a window of negative size fails");
-    check(backend.window("bad") == nil, "a failed window is not recorded");
-}
-
 void run_smoke() {
     auto backend = std::make_unique<CocoaBackend>(test_status_item);
     CocoaBackend& shell = *backend;
-    check_windows(shell);
 
     // The loop never returns, so these locals outlive every callback. (GCC's
     // Objective-C++ reads a capture list with a comma as a message send, hence [&].)
@@ -217,7 +176,7 @@ void run_smoke() {
         // What the application does: a feed choice rebuilds the whole menu from
         // inside the event, releasing the item being chosen.
         if (item_id == "daily_global") {
-            check(shell.set_tray_menu(1, tray_model(true)).ok(), "the menu is replaced from inside an event");
+            check(shell.set_menu(tray_model(true)).ok(), "the menu is replaced from inside an event");
         }
         if (item_id == "quit" && quit_ends_run) {
             if (g_failures == 0) std::printf("cocoa smoke: all checks passed\n");
@@ -229,7 +188,7 @@ void run_smoke() {
         ++*ready_calls;
         check(*ready_calls == 1, "the ready action runs once");
         check([NSThread isMainThread], "the ready action runs on the main thread");
-        shell.set_accessory_activation_policy();
+        check(!shell.set_menu(tray_model(false)).ok(), "no menu can be set before the tray icon exists");
 
         std::vector<std::uint8_t> pixels = icon_pixels();
         Icon short_icon{32, 32, std::span<const std::uint8_t>(pixels.data(), pixels.size() - 1)};
@@ -248,9 +207,8 @@ void run_smoke() {
             std::printf("create_tray: %s\n", tray.error().c_str());
             shell.exit(1);
         }
-        const int tray_id = tray.value();
-        check(tray_id == 1, "the first tray icon that was created has id 1");
-        NSStatusItem* item = shell.status_item(tray_id);
+        check(!shell.create_tray(icon, first).ok(), "a second tray icon fails");
+        NSStatusItem* item = shell.status_item();
         check(item != nil, "the status item exists");
 
         // The picture: a copy of the pixels, drawn at menu-bar size.
@@ -280,16 +238,15 @@ void run_smoke() {
         // The event for daily_global replaced the menu: a new menu with the marks, same icon.
         NSMenu* second = [item menu];
         check(second != menu, "the whole menu was swapped");
-        check(shell.status_item(tray_id) == item, "the status item stays");
+        check(shell.status_item() == item, "the status item stays");
         check(image_of(item) == image, "the picture stays");
         check_menu_matches(second, tray_model(true), "replaced menu");
         [menu release];
 
         MenuModel broken = tray_model(false);
         broken[0].label = "\xff\xfe";
-        check(!shell.set_tray_menu(tray_id, broken).ok(), "a label that is not UTF-8 fails");
+        check(!shell.set_menu(broken).ok(), "a label that is not UTF-8 fails");
         check([item menu] == second, "a failed rebuild keeps the previous menu");
-        check(!shell.set_tray_menu(tray_id + 41, tray_model(false)).ok(), "an unknown tray id fails");
 
         check(*on_main_thread, "menu events arrive on the main thread");
 

@@ -5,7 +5,8 @@
 #include <array>
 #include <filesystem>
 
-#include "tests/menu/fake_backend.h"
+#include "desktop/login_item_launchd.h"
+#include "tests/support/fake_backend.h"
 #include "tests/support/test_env.h"
 
 namespace ombrel {
@@ -56,28 +57,28 @@ TEST(TrayMenu, LabelsForEveryModeAndAutostartFlag) {
     }
 }
 
-shell::Context context_with_icon() {
-    static const std::array<std::uint8_t, 16> pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    shell::Context context;
-    context.product_name = "Ombrel Wallpaper";
-    context.default_window_icon = shell::Icon{2, 2, pixels};
-    return context;
-}
+const std::array<std::uint8_t, 16> kPixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const shell::Icon kIcon{2, 2, kPixels};
 
-TEST(CreateTrayIcon, UsesDefaultWindowIconAndQueriesLaunchAtLogin) {
+// The application on a fake backend, with launch at login through the launch agent.
+struct TrayFixture {
+    static inline const desktop::LoginItemMethod kLaunchAgent[] = {desktop::launchd_login_item()};
+    testing::FakeBackend backend;
+    TrayApp app{backend, {}, {}, desktop::LaunchAtLogin(kLaunchAgent, {"Ombrel Wallpaper", "/bin/sh", {}, {}})};
+};
+
+TEST(CreateTrayIcon, UsesTheGivenIconAndQueriesLaunchAtLogin) {
     testing::TempHome home;
     std::filesystem::create_directories(home.path() / "Library/LaunchAgents");
     testing::write_file(home.path() / "Library/LaunchAgents/Ombrel Wallpaper.plist", "x");
 
-    auto fake = testing::make_fake_app(
-        [](shell::Builder& b) { b.manage(testing::launch_agent_facility("Ombrel Wallpaper", "/bin/sh")); },
-        context_with_icon());
-    auto tray = create_tray_icon(*fake.app, RefreshMode::global);
+    TrayFixture fake;
+    auto tray = create_tray_icon(fake.app, kIcon, RefreshMode::global);
     ASSERT_TRUE(tray.ok()) << tray.error();
-    ASSERT_EQ(fake.backend->trays.size(), 1u);
-    const auto& created = fake.backend->trays[0];
+    ASSERT_EQ(fake.backend.trays.size(), 1u);
+    const auto& created = fake.backend.trays[0];
     EXPECT_EQ(created.image.width, 2);
-    EXPECT_EQ(created.image.rgba.data(), fake.app->context().default_window_icon.rgba.data());
+    EXPECT_EQ(created.image.rgba.data(), kIcon.rgba.data());
     EXPECT_EQ(created.menu[1].label, kGlobal + kMark);
     EXPECT_EQ(created.menu[3].label, kAutostart + kMark);
     EXPECT_EQ(created.menu[0].label, kChina);
@@ -85,35 +86,31 @@ TEST(CreateTrayIcon, UsesDefaultWindowIconAndQueriesLaunchAtLogin) {
 
 TEST(CreateTrayIcon, WithoutAgentFileAutostartIsUnmarked) {
     testing::TempHome home;
-    auto fake = testing::make_fake_app(
-        [](shell::Builder& b) { b.manage(testing::launch_agent_facility("Ombrel Wallpaper", "/bin/sh")); },
-        context_with_icon());
-    ASSERT_TRUE(create_tray_icon(*fake.app, RefreshMode::none).ok());
-    EXPECT_EQ(fake.backend->trays.at(0).menu[3].label, kAutostart);
+    TrayFixture fake;
+    ASSERT_TRUE(create_tray_icon(fake.app, kIcon, RefreshMode::none).ok());
+    EXPECT_EQ(fake.backend.trays.at(0).menu[3].label, kAutostart);
 }
 
 TEST(CreateTrayIcon, ReturnsTheShellError) {
-    auto fake = testing::make_fake_app([](shell::Builder&) {}, context_with_icon());
-    fake.backend->fail_create_tray = "no status bar";
-    auto tray = create_tray_icon(*fake.app, RefreshMode::none);
+    TrayFixture fake;
+    fake.backend.fail_create_tray = "no status bar";
+    auto tray = create_tray_icon(fake.app, kIcon, RefreshMode::none);
     ASSERT_FALSE(tray.ok());
     EXPECT_EQ(tray.error(), "no status bar");
 }
 
 TEST(RebuildTrayMenu, ReplacesTheWholeMenuOfTheSameIcon) {
-    auto fake = testing::make_fake_app([](shell::Builder&) {}, context_with_icon());
-    auto tray = create_tray_icon(*fake.app, RefreshMode::none);
-    ASSERT_TRUE(tray.ok());
+    TrayFixture fake;
+    ASSERT_TRUE(create_tray_icon(fake.app, kIcon, RefreshMode::none).ok());
 
-    ASSERT_TRUE(rebuild_tray_menu(*fake.app, tray.value(), RefreshMode::china, true).ok());
-    ASSERT_EQ(fake.backend->menu_updates.size(), 1u);
-    EXPECT_EQ(fake.backend->menu_updates[0].first, tray.value().id());
-    EXPECT_EQ(fake.backend->menu_updates[0].second.size(), 6u);
-    EXPECT_EQ(fake.backend->menu_updates[0].second[0].label, kChina + kMark);
-    EXPECT_EQ(fake.backend->trays.size(), 1u);  // no second icon
+    ASSERT_TRUE(rebuild_tray_menu(fake.app, RefreshMode::china, true).ok());
+    ASSERT_EQ(fake.backend.menu_updates.size(), 1u);
+    EXPECT_EQ(fake.backend.menu_updates[0].size(), 6u);
+    EXPECT_EQ(fake.backend.menu_updates[0][0].label, kChina + kMark);
+    EXPECT_EQ(fake.backend.trays.size(), 1u);  // no second icon
 
-    fake.backend->fail_set_menu = "menu rejected";
-    const auto failed = rebuild_tray_menu(*fake.app, tray.value(), RefreshMode::global, false);
+    fake.backend.fail_set_menu = "menu rejected";
+    const auto failed = rebuild_tray_menu(fake.app, RefreshMode::global, false);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error(), "menu rejected");
 }

@@ -92,11 +92,10 @@ TEST(ConsoleBackend, TrayPrintsItsMenuOnCreationAndOnEachReplacement) {
     ConsoleBackend backend(out.file());
     auto tray = backend.create_tray({32, 32, kIcon32}, {{"quit", "退出", true}});
     ASSERT_TRUE(tray.ok()) << tray.error();
-    ASSERT_TRUE(backend.set_tray_menu(tray.value(), {{"quit", "退出", false}}).ok());
+    ASSERT_TRUE(backend.set_menu({{"quit", "退出", false}}).ok());
     EXPECT_EQ(out.text(), "menu\nquit\t退出\nend\nmenu\nquit\t退出\tdisabled\nend\n");
 
     EXPECT_FALSE(backend.create_tray({32, 32, kIcon32}, {}).ok()) << "only one tray icon";
-    EXPECT_FALSE(backend.set_tray_menu(tray.value() + 1, {}).ok());
 }
 
 TEST(ConsoleBackend, TrayIconImageMustMatchItsSize) {
@@ -105,25 +104,7 @@ TEST(ConsoleBackend, TrayIconImageMustMatchItsSize) {
     const std::vector<std::uint8_t> short_image(4095);
     EXPECT_FALSE(backend.create_tray({32, 32, short_image}, {}).ok());
     EXPECT_FALSE(backend.create_tray({0, 0, {}}, {}).ok());
-    EXPECT_FALSE(backend.set_tray_menu(1, {}).ok()) << "no icon exists yet";
-    EXPECT_EQ(out.text(), "");
-}
-
-TEST(ConsoleBackend, WindowsAreRecordedAndAMissingPageIsNoError) {
-    MenuOutput out;
-    ConsoleBackend backend(out.file());
-    shell::Context context;
-    shell::WindowConfig window{"main", "index.html", 0, 0, false, true, false, true};
-    ASSERT_TRUE(backend.create_window(window, context).ok());
-    ASSERT_EQ(backend.windows().size(), 1u);
-    const auto& recorded = backend.windows()[0];
-    EXPECT_EQ(recorded.label, "main");
-    EXPECT_EQ(recorded.width, 0);
-    EXPECT_FALSE(recorded.visible);
-    EXPECT_TRUE(recorded.transparent);
-    EXPECT_FALSE(recorded.decorations);
-    EXPECT_TRUE(recorded.skip_taskbar);
-    EXPECT_FALSE(recorded.page_found);
+    EXPECT_FALSE(backend.set_menu({}).ok()) << "no icon exists yet";
     EXPECT_EQ(out.text(), "");
 }
 

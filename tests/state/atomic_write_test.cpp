@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "state/config_file.h"
 #include "state/device_identity.h"
-#include "state/settings_file.h"
 #include "tests/support/test_env.h"
 
 namespace ombrel {

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
+#include "state/config_file.h"
 #include "state/device_identity.h"
-#include "state/settings_file.h"
 #include "tests/support/test_env.h"
 #include "wallpaper/file_name_rule.h"
 
@@ -35,7 +35,7 @@ std::set<std::string> names_in(const fs::path& dir) {
 
 TEST(LeftoverSweepTest, TemporaryFileNamesMatchTheWritersOwn) {
     // The settings and identity files are written through a temporary ".<name>.tmp-<pid>-<n>".
-    EXPECT_EQ(kTemporaryFilePrefixes[1], "." + std::string(kSettingsFileName) + ".tmp-");
+    EXPECT_EQ(kTemporaryFilePrefixes[1], "." + std::string(kConfigFileName) + ".tmp-");
     EXPECT_EQ(kTemporaryFilePrefixes[2], "." + std::string(kDeviceIdentityFileName) + ".tmp-");
 }
 

@@ -1,4 +1,4 @@
-#include "wallpaper/wallpaper_update.h"
+#include "wallpaper/wallpaper_updater.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +61,14 @@ protected:
     testing::TempDir scratch_;
     fs::path setter_calls_ = scratch_.path() / "osascript-calls";
     testing::FakePrograms fakes_;
-    PipelineConfig config_;
+    WallpaperUpdater updater_;
+    PipelineConfig& config_ = updater_.config();
 };
 std::unique_ptr<TestService> UpdateTest::service_;
 
 TEST_F(UpdateTest, AFirstRunDownloadsStoresAndSetsThePicture) {
     testing::CapturedStderr log;
-    auto done = update_wallpaper(config_, false, RefreshMode::global);
+    auto done = updater_.update_wallpaper(false, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
 
     EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
@@ -83,13 +84,13 @@ TEST_F(UpdateTest, AFirstRunDownloadsStoresAndSetsThePicture) {
 TEST_F(UpdateTest, AnUnforcedRunSkipsAnyEntryAlreadyUnderTheName) {
     // Set once, so the unforced runs below find the picture last set.
     serve_picture("today.jpg", "set earlier");
-    ASSERT_TRUE(update_wallpaper(config_, true, RefreshMode::china).ok());
+    ASSERT_TRUE(updater_.update_wallpaper(true, RefreshMode::china).ok());
     testing::write_file(picture_path(), "cached");
     fs::create_directories(home_.data_dir() / "folder.jpg");
     for (const std::string name : {"today.jpg", "folder.jpg"}) {
         serve_picture(name, "fresh");
         testing::CapturedStderr log;
-        auto done = update_wallpaper(config_, false, RefreshMode::china);
+        auto done = updater_.update_wallpaper(false, RefreshMode::china);
         ASSERT_TRUE(done.ok()) << done.error();
         EXPECT_EQ(log.text(), "INFO - Wallpaper " + name + " already exists, skipping download\n");
     }
@@ -104,7 +105,7 @@ TEST_F(UpdateTest, AnUnforcedRunSetsAPresentPictureThatThisProcessHasNotSet) {
     testing::write_file(picture_path("earlier.jpg"), "stored earlier");
     serve_picture("earlier.jpg", "never fetched");
     testing::CapturedStderr log;
-    auto done = update_wallpaper(config_, false, RefreshMode::global);
+    auto done = updater_.update_wallpaper(false, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
     EXPECT_EQ(log.text(),
               "INFO - Wallpaper earlier.jpg already exists, skipping download\n"
@@ -116,14 +117,14 @@ TEST_F(UpdateTest, AnUnforcedRunSetsAPresentPictureThatThisProcessHasNotSet) {
 
 TEST_F(UpdateTest, AForcedRunRewritesAPresentPictureAndSetsIt) {
     testing::write_file(picture_path(), std::string(500, 'x'));
-    auto done = update_wallpaper(config_, true, RefreshMode::global);
+    auto done = updater_.update_wallpaper(true, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
     EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
     EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path()) + "\n");
 
     fs::create_directories(home_.data_dir() / "folder.jpg");
     serve_picture("folder.jpg", "fresh");
-    auto onto_directory = update_wallpaper(config_, true, RefreshMode::global);
+    auto onto_directory = updater_.update_wallpaper(true, RefreshMode::global);
     ASSERT_FALSE(onto_directory.ok());
     EXPECT_EQ(onto_directory.error(), "Is a directory");
 }
@@ -132,7 +133,7 @@ TEST_F(UpdateTest, ARefusedFileNameRequestsNoPicture) {
     for (bool force : {false, true}) {
         for (const std::string name : {"", ".", "..", "../escape.jpg", "sub/pic.jpg"}) {
             serve_picture(name, "never");
-            auto done = update_wallpaper(config_, force, RefreshMode::global);
+            auto done = updater_.update_wallpaper(force, RefreshMode::global);
             ASSERT_FALSE(done.ok()) << name;
             EXPECT_EQ(done.error().rfind("refused wallpaper file name ", 0), 0u) << done.error();
         }
@@ -145,14 +146,14 @@ TEST_F(UpdateTest, ARefusedFileNameRequestsNoPicture) {
 TEST_F(UpdateTest, PictureFailuresEndTheUpdateWithoutTouchingTheStore) {
     testing::write_file(picture_path(), "yesterday's copy");
     service_->set_route("/pic", {{"status", 404}, {"body", "gone"}});
-    auto missing = update_wallpaper(config_, true, RefreshMode::global);
+    auto missing = updater_.update_wallpaper(true, RefreshMode::global);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), "picture request failed with HTTP status 404");
     EXPECT_EQ(testing::read_file(picture_path()), "yesterday's copy");
 
     nlohmann::json relative = {{"file_name", "relative.jpg"}, {"url", "/pic"}};
     service_->set_route("/today", {{"body", relative.dump()}});
-    auto unresolved = update_wallpaper(config_, false, RefreshMode::global);
+    auto unresolved = updater_.update_wallpaper(false, RefreshMode::global);
     ASSERT_FALSE(unresolved.ok());
     EXPECT_FALSE(fs::exists(picture_path("relative.jpg")));
     EXPECT_EQ(setter_calls(), "");
@@ -160,7 +161,7 @@ TEST_F(UpdateTest, PictureFailuresEndTheUpdateWithoutTouchingTheStore) {
 
 TEST_F(UpdateTest, AServiceFailureEndsTheUpdateBeforeAnyDownload) {
     service_->set_route("/today", {{"body", R"({"file_name":"x.jpg"})"}});
-    auto done = update_wallpaper(config_, true, RefreshMode::global);
+    auto done = updater_.update_wallpaper(true, RefreshMode::global);
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.error(), "missing field `url` at line 1 column 21");
     EXPECT_TRUE(service_->requests_for("/pic").empty());
@@ -168,20 +169,20 @@ TEST_F(UpdateTest, AServiceFailureEndsTheUpdateBeforeAnyDownload) {
 
 TEST_F(UpdateTest, ASetterFailureIsRetriedByLaterRunsWithoutADownload) {
     fake_setter(1);
-    auto failed = update_wallpaper(config_, true, RefreshMode::global);
+    auto failed = updater_.update_wallpaper(true, RefreshMode::global);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error(), "Failed to set wallpaper on macOS: setter failed\n");
     EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
 
     // Still refused: each cycle tries the setter again, with no download.
-    auto refused_again = update_wallpaper(config_, false, RefreshMode::global);
+    auto refused_again = updater_.update_wallpaper(false, RefreshMode::global);
     ASSERT_FALSE(refused_again.ok());
     EXPECT_EQ(refused_again.error(), "Failed to set wallpaper on macOS: setter failed\n");
 
     fake_setter(0);
     {
         testing::CapturedStderr log;
-        auto later = update_wallpaper(config_, false, RefreshMode::global);
+        auto later = updater_.update_wallpaper(false, RefreshMode::global);
         ASSERT_TRUE(later.ok()) << later.error();
         EXPECT_EQ(log.text(),
                   "INFO - Wallpaper today.jpg already exists, skipping download\n"
@@ -189,7 +190,7 @@ TEST_F(UpdateTest, ASetterFailureIsRetriedByLaterRunsWithoutADownload) {
     }
     // Set now: later cycles leave the desktop alone, even if the user changed it by hand.
     testing::CapturedStderr log;
-    auto next = update_wallpaper(config_, false, RefreshMode::global);
+    auto next = updater_.update_wallpaper(false, RefreshMode::global);
     ASSERT_TRUE(next.ok()) << next.error();
     EXPECT_EQ(log.text(), "INFO - Wallpaper today.jpg already exists, skipping download\n");
 
@@ -199,12 +200,12 @@ TEST_F(UpdateTest, ASetterFailureIsRetriedByLaterRunsWithoutADownload) {
 }
 
 TEST_F(UpdateTest, AFailedSetterMakesTheNextRunSetEvenThePictureSetBefore) {
-    ASSERT_TRUE(update_wallpaper(config_, true, RefreshMode::global).ok());
+    ASSERT_TRUE(updater_.update_wallpaper(true, RefreshMode::global).ok());
     fake_setter(1);
-    ASSERT_FALSE(update_wallpaper(config_, true, RefreshMode::global).ok());
+    ASSERT_FALSE(updater_.update_wallpaper(true, RefreshMode::global).ok());
     fake_setter(0);
     testing::CapturedStderr log;
-    ASSERT_TRUE(update_wallpaper(config_, false, RefreshMode::global).ok());
+    ASSERT_TRUE(updater_.update_wallpaper(false, RefreshMode::global).ok());
     EXPECT_EQ(log.text(),
               "INFO - Wallpaper today.jpg already exists, skipping download\n"
               "INFO - Wallpaper set successfully on macOS\n");
@@ -224,12 +225,12 @@ TEST_F(UpdateTest, ASuccessfulSetRemovesTheOldestPicturesBeyondTheCacheLimit) {
     // A failed set trims nothing.
     serve_picture("new.jpg", std::string(40, 'n'));
     fake_setter(1);
-    ASSERT_FALSE(update_wallpaper(config_, true, RefreshMode::global).ok());
+    ASSERT_FALSE(updater_.update_wallpaper(true, RefreshMode::global).ok());
     EXPECT_TRUE(fs::exists(picture_path("oldest.jpg")));
 
     fake_setter(0);
     testing::CapturedStderr log;
-    auto done = update_wallpaper(config_, true, RefreshMode::global);
+    auto done = updater_.update_wallpaper(true, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
     EXPECT_EQ(log.text(),
               "INFO - Downloaded wallpaper: new.jpg\n"
@@ -242,9 +243,9 @@ TEST_F(UpdateTest, ASuccessfulSetRemovesTheOldestPicturesBeyondTheCacheLimit) {
 }
 
 TEST_F(UpdateTest, ARemovedDataDirectoryIsRecreatedAndThePictureFetchedAgain) {
-    ASSERT_TRUE(update_wallpaper(config_, false, RefreshMode::global).ok());
+    ASSERT_TRUE(updater_.update_wallpaper(false, RefreshMode::global).ok());
     fs::remove_all(home_.data_dir());
-    auto again = update_wallpaper(config_, false, RefreshMode::global);
+    auto again = updater_.update_wallpaper(false, RefreshMode::global);
     ASSERT_TRUE(again.ok()) << again.error();
     EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
     EXPECT_EQ(service_->requests_for("/pic").size(), 2u);
@@ -254,9 +255,9 @@ TEST_F(UpdateTest, ConcurrentUpdatesRunOneAfterTheOther) {
     service_->set_route("/pic", {{"body", "slow picture"}, {"delay", 0.4}});
     Status first, second;
     const auto start = std::chrono::steady_clock::now();
-    std::thread worker([&] { first = update_wallpaper(config_, true, RefreshMode::global); });
+    std::thread worker([&] { first = updater_.update_wallpaper(true, RefreshMode::global); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    second = update_wallpaper(config_, true, RefreshMode::global);
+    second = updater_.update_wallpaper(true, RefreshMode::global);
     const auto took = std::chrono::steady_clock::now() - start;
     worker.join();
     ASSERT_TRUE(first.ok()) << first.error();

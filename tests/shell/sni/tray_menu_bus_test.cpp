@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/default_icon.h"
+#include "app/manifest.h"
 #include "tests/shell/sni/tray_fixture.h"
 #include "tests/support/test_service.h"
 
@@ -123,13 +123,13 @@ TEST_F(TrayBusTest, IconPixmapsComeInEveryTraySizeAsArgbInNetworkByteOrder) {
     }
     EXPECT_EQ(sizes, (std::vector<int>{16, 22, 24, 32, 48, 64}));
 
-    // The 32 one is the window icon's picture with alpha moved to the front of each pixel.
+    // The 32 one is the tray icon's picture with alpha moved to the front of each pixel.
     const auto at32 = std::find_if(pixmaps.begin(), pixmaps.end(), [](const Pixmap& p) { return p.width == 32; });
     ASSERT_NE(at32, pixmaps.end());
+    const auto rgba = manifest::tray_icon().rgba;
     std::vector<std::uint8_t> expected;
-    for (std::size_t at = 0; at < DEFAULT_ICON_RGBA.size(); at += 4)
-        expected.insert(expected.end(), {DEFAULT_ICON_RGBA[at + 3], DEFAULT_ICON_RGBA[at], DEFAULT_ICON_RGBA[at + 1],
-                                         DEFAULT_ICON_RGBA[at + 2]});
+    for (std::size_t at = 0; at < rgba.size(); at += 4)
+        expected.insert(expected.end(), {rgba[at + 3], rgba[at], rgba[at + 1], rgba[at + 2]});
     EXPECT_TRUE(at32->argb == expected);
     // Every size is drawn: transparent corners, an opaque middle.
     for (const auto& pixmap : pixmaps) {

@@ -12,7 +12,7 @@
 
 #include "base/utf8.h"
 #include "fuzz/fuzz_check.h"
-#include "state/settings_file.h"
+#include "state/config_file.h"
 
 using namespace ombrel;
 using nlohmann::json;

@@ -1,4 +1,4 @@
-#include "state/settings_file.h"
+#include "state/config_file.h"
 
 #include <cstddef>
 #include <exception>
@@ -107,7 +107,7 @@ private:
 Result<std::string> config_path() {
     auto dir = get_app_dir();
     if (!dir) return dir;
-    return join_path(dir.value(), kSettingsFileName);
+    return join_path(dir.value(), kConfigFileName);
 }
 
 // Replaced as a whole, so a crash or a full disk mid-write never leaves the

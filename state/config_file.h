@@ -10,7 +10,7 @@
 namespace ombrel {
 
 // Name of the settings file in the data directory.
-inline constexpr const char* kSettingsFileName = "config.json";
+inline constexpr const char* kConfigFileName = "config.json";
 
 // The exact file text for a mode: a two-space indented one-key object, no
 // trailing line break.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "state/settings_file.h"
+#include "state/config_file.h"
 #include "tests/support/test_env.h"
 
 namespace ombrel {
@@ -17,7 +17,7 @@ using testing::CapturedStderr;
 using testing::ScopedEnv;
 using testing::TempHome;
 
-class SettingsFile : public ::testing::Test {
+class ConfigFile : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::ensure_logger_installed();
@@ -29,7 +29,7 @@ protected:
     TempHome home_;
 };
 
-TEST(SettingsText, IsTheExactPrettyPrintedObjectWithoutTrailingLineFeed) {
+TEST(ConfigText, IsTheExactPrettyPrintedObjectWithoutTrailingLineFeed) {
     EXPECT_EQ(config_file_text(RefreshMode::china), "{\n  \"refresh_mode\": \"china\"\n}");
     EXPECT_EQ(config_file_text(RefreshMode::global), "{\n  \"refresh_mode\": \"global\"\n}");
     EXPECT_EQ(config_file_text(RefreshMode::none), "{\n  \"refresh_mode\": \"none\"\n}");
@@ -38,7 +38,7 @@ TEST(SettingsText, IsTheExactPrettyPrintedObjectWithoutTrailingLineFeed) {
     EXPECT_EQ(config_file_text(RefreshMode::none).size(), 28u);
 }
 
-TEST(SettingsText, ParsesTheRefreshModeTextOrNothing) {
+TEST(ConfigText, ParsesTheRefreshModeTextOrNothing) {
     struct Case {
         std::string text;
         std::optional<std::string> mode_text;
@@ -76,7 +76,7 @@ TEST(SettingsText, ParsesTheRefreshModeTextOrNothing) {
         EXPECT_EQ(parse_refresh_mode_text(c.text), c.mode_text) << ::testing::PrintToString(c.text.substr(0, 60));
 }
 
-TEST_F(SettingsFile, LoadsTheModeAndLogsOnlyWhenTheFileParses) {
+TEST_F(ConfigFile, LoadsTheModeAndLogsOnlyWhenTheFileParses) {
     struct Case {
         std::string text;
         RefreshMode mode;
@@ -115,7 +115,7 @@ TEST_F(SettingsFile, LoadsTheModeAndLogsOnlyWhenTheFileParses) {
     }
 }
 
-TEST_F(SettingsFile, MissingOrUnreadableFileIsNoneWithoutALine) {
+TEST_F(ConfigFile, MissingOrUnreadableFileIsNoneWithoutALine) {
     CapturedStderr captured;
     EXPECT_EQ(load_config(), RefreshMode::none);
     fs::create_directories(config_file());
@@ -127,7 +127,7 @@ TEST_F(SettingsFile, MissingOrUnreadableFileIsNoneWithoutALine) {
     EXPECT_EQ(captured.text(), "");
 }
 
-TEST_F(SettingsFile, SaveWritesTheExactBytesAndLoadReadsThemBack) {
+TEST_F(ConfigFile, SaveWritesTheExactBytesAndLoadReadsThemBack) {
     for (const RefreshMode mode : {RefreshMode::global, RefreshMode::china, RefreshMode::none}) {
         {
             CapturedStderr captured;
@@ -141,7 +141,7 @@ TEST_F(SettingsFile, SaveWritesTheExactBytesAndLoadReadsThemBack) {
     }
 }
 
-TEST_F(SettingsFile, SaveTruncatesALongerFileAndCreatesTheDirectoryWhenMissing) {
+TEST_F(ConfigFile, SaveTruncatesALongerFileAndCreatesTheDirectoryWhenMissing) {
     testing::write_file(config_file(), std::string(500, ' ') + "{\"refresh_mode\": \"global\"}");
     save_config(RefreshMode::none);
     EXPECT_EQ(testing::read_file(config_file()), "{\n  \"refresh_mode\": \"none\"\n}");
@@ -158,7 +158,7 @@ TEST_F(SettingsFile, SaveTruncatesALongerFileAndCreatesTheDirectoryWhenMissing) 
     EXPECT_EQ(info.st_mode & 07777, 0666u);
 }
 
-TEST_F(SettingsFile, SaveFailuresAreLoggedWithTheirText) {
+TEST_F(ConfigFile, SaveFailuresAreLoggedWithTheirText) {
     fs::create_directories(config_file());
     {
         CapturedStderr captured;
@@ -171,7 +171,7 @@ TEST_F(SettingsFile, SaveFailuresAreLoggedWithTheirText) {
     EXPECT_EQ(captured.text(), "ERROR - Failed to save config: environment variable not found\n");
 }
 
-TEST_F(SettingsFile, ReadOnlyDataDirectoryLogsThePermissionMessage) {
+TEST_F(ConfigFile, ReadOnlyDataDirectoryLogsThePermissionMessage) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     fs::permissions(home_.data_dir(), fs::perms::owner_read | fs::perms::owner_exec);
     CapturedStderr captured;

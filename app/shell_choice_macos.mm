@@ -1,0 +1,13 @@
+// The macOS edition's shell: the menu bar. It takes no command-line arguments
+// (AppKit reads plain arguments as files to open) and claims nothing.
+#include "app/shell_choice.h"
+
+#import "shell/cocoa/cocoa_backend.h"
+
+namespace ombrel {
+
+ShellChoice choose_shell(int /*argc*/, char** /*argv*/) {
+    return {std::nullopt, std::make_unique<shell::cocoa::CocoaBackend>()};
+}
+
+}  // namespace ombrel

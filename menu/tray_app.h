@@ -1,0 +1,35 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "desktop/login_item.h"
+#include "desktop/url_opener.h"
+#include "menu/app_state.h"
+#include "shell/backend.h"
+#include "wallpaper/wallpaper_updater.h"
+
+namespace ombrel {
+
+// Everything the set-up step and the menu commands work with, wired once by the
+// application at start (app/startup.cpp) and alive for the whole run.
+struct TrayApp {
+    TrayApp(shell::Backend& tray_backend, PipelineConfig pipeline, desktop::UrlOpenerTable openers,
+            desktop::LaunchAtLogin login)
+        : backend(tray_backend),
+          wallpaper(std::move(pipeline)),
+          url_openers(openers),
+          launch_at_login(std::move(login)) {}
+
+    shell::Backend& backend;
+    // The service (whose origin is also the website), the desktop setter, the cache.
+    WallpaperUpdater wallpaper;
+    desktop::UrlOpenerTable url_openers;
+    desktop::LaunchAtLogin launch_at_login;
+
+    std::mutex mutex;  // guards `state`
+    AppState state;
+};
+
+}  // namespace ombrel

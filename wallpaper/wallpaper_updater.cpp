@@ -1,0 +1,73 @@
+#include "wallpaper/wallpaper_updater.h"
+
+#include <mutex>
+#include <optional>
+
+#include "base/log.h"
+#include "platform/directory_files.h"
+#include "platform/free_memory.h"
+#include "wallpaper/image_cache.h"
+#include "wallpaper/leftover_sweep.h"
+#include "wallpaper/log_safe_text.h"
+#include "wallpaper/picture_cache_limit.h"
+#include "wallpaper/service_client.h"
+
+namespace ombrel {
+
+// Sets the stored picture; after a success the cache is trimmed, never
+// removing the picture just set.
+Status WallpaperUpdater::set_picture(const std::string& path, const std::string& file_name) {
+    if (!config_.set_wallpaper) return make_error("no desktop picture setter configured");
+    Status result = config_.set_wallpaper(path);
+    if (!result) {
+        last_set_picture_.reset();  // what the desktop shows is no longer known
+        return result;
+    }
+    last_set_picture_ = path;
+    const std::size_t slash = path.rfind('/');
+    limit_picture_cache(path.substr(0, slash == std::string::npos ? 0 : slash), file_name,
+                        config_.picture_cache_limit_bytes);
+    return result;
+}
+
+Status WallpaperUpdater::update_locked(bool force, RefreshMode mode) {
+    auto info = fetch_wallpaper_info(config_, mode);
+    if (!info) return make_error(log_safe_text(info.error()));
+    const WallpaperInfo& picture = info.value();
+
+    if (!force) {
+        // A failed path lookup counts as absent; the next step asks again and reports it.
+        const auto cached = wallpaper_path(picture.file_name);
+        // Whatever entry the name has counts as present. Only a regular file is worth
+        // handing to the setter again; a directory in its place would fail every cycle.
+        const auto kind = cached ? platform::entry_kind(cached.value()) : platform::EntryKind::absent;
+        if (kind != platform::EntryKind::absent) {
+            LOG_INFO("Wallpaper {} already exists, skipping download", picture.file_name);
+            if (kind == platform::EntryKind::other || last_set_picture_ == cached.value()) return {};
+            return set_picture(cached.value(), picture.file_name);
+        }
+    }
+
+    auto path = wallpaper_path(picture.file_name);
+    if (!path) return path.error_record();
+    if (auto downloaded = download_image(picture.url, path.value(), config_); !downloaded)
+        return make_error(log_safe_text(downloaded.error()));
+    LOG_INFO("Downloaded wallpaper: {}", picture.file_name);
+    return set_picture(path.value(), picture.file_name);
+}
+
+Status WallpaperUpdater::update_wallpaper(bool force, RefreshMode mode) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Temporary files of killed writers are swept once, before the first update.
+    if (!leftovers_swept_) {
+        leftovers_swept_ = true;
+        sweep_leftovers();
+    }
+    Status result = update_locked(force, mode);
+    // The answer's and the transfer's buffers are gone by now; without this
+    // their pages could stay resident in an idle program until the next update.
+    platform::release_free_memory();
+    return result;
+}
+
+}  // namespace ombrel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "base/result.h"
+#include "state/refresh_mode.h"
+#include "wallpaper/pipeline_config.h"
+
+namespace ombrel {
+
+// Runs whole wallpaper updates against one pipeline and remembers what they did.
+class WallpaperUpdater {
+public:
+    WallpaperUpdater() = default;
+    explicit WallpaperUpdater(PipelineConfig config) : config_(std::move(config)) {}
+    WallpaperUpdater(const WallpaperUpdater&) = delete;
+    WallpaperUpdater& operator=(const WallpaperUpdater&) = delete;
+
+    const PipelineConfig& config() const { return config_; }
+    // Set up before the first update; tests adjust it between updates.
+    PipelineConfig& config() { return config_; }
+
+    // One whole wallpaper update of a feed (china or global): ask the service,
+    // download the picture unless it is cached and the update not forced, then
+    // set it on every desktop. A cached picture that this updater has not set
+    // with success since (its setting failed, or it was stored before the start)
+    // is set without a download; the one it set last is left alone. After a
+    // successful set the oldest pictures go while the cache is over its limit.
+    // The first update sweeps leftovers of killed writers.
+    // Blocks the calling thread for the whole update. Updates are serialised: a
+    // second caller waits until the running one ends.
+    Status update_wallpaper(bool force, RefreshMode mode);
+
+private:
+    Status update_locked(bool force, RefreshMode mode);
+    Status set_picture(const std::string& path, const std::string& file_name);
+
+    PipelineConfig config_;
+    // The worker thread and a command may both update at once; one lock for the
+    // whole update keeps them from writing the same picture file together.
+    std::mutex mutex_;
+    bool leftovers_swept_ = false;
+    // The path of the picture last set with success, guarded by the lock. A present
+    // picture that is not this one was never set, or its setting failed (the setter
+    // refused, the program was restarted meanwhile), so a run that is not forced sets
+    // it instead of skipping it; a present picture that is this one stays alone, the
+    // desktop may have been changed by hand since.
+    std::optional<std::string> last_set_picture_;
+};
+
+}  // namespace ombrel
