@@ -1,15 +1,26 @@
 #pragma once
 
+#include <string>
+
+#include "app/command_thread.h"
 #include "menu/tray_app.h"
 #include "shell/icon.h"
 #include "state/refresh_mode.h"
 
 namespace ombrel {
 
-// The set-up step, run once on the main thread when the event loop is ready: the
-// tray icon with the menu for `start_mode`, then the restore of the saved feed
-// with its worker. A tray icon that cannot be made ends the program with
-// "Failed to setup app: {}".
-void run_setup(TrayApp& app, const shell::Icon& icon, RefreshMode start_mode);
+// The set-up step, run once on the loop's thread when the loop is ready: the tray
+// icon with the menu for `start_mode`, then, on the command thread, the restore of
+// the saved feed with its worker. A tray icon that cannot be made ends the program
+// with "Failed to setup app: {}".
+void run_setup(TrayApp& app, CommandThread& commands, const shell::Icon& icon, RefreshMode start_mode);
+
+// The restore of the saved feed, as the command thread runs it: one forced update,
+// then the feed's worker, then "Restored refresh mode: {}".
+void restore_saved_feed(TrayApp& app, RefreshMode start_mode, std::uint64_t feed_generation);
+
+// A chosen menu item, on the loop's thread: queued for the command thread, except
+// that a tray shell's quit ends the program at once, whatever command runs.
+void dispatch_menu_choice(TrayApp& app, CommandThread& commands, const std::string& id);
 
 }  // namespace ombrel

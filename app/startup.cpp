@@ -10,7 +10,6 @@
 #include "app/shell_choice.h"
 #include "base/log.h"
 #include "desktop/desktop_setter.h"
-#include "menu/menu_commands.h"
 #include "menu/tray_app.h"
 #include "platform/executable_path.h"
 #include "platform/std_streams.h"
@@ -53,12 +52,21 @@ int run_startup(int argc, char** argv) {
         edition.login_items,
         desktop::LoginEntry{
             std::string(manifest::PRODUCT_NAME), std::move(program).value(), {}, std::string(manifest::IDENTIFIER)});
-    // Lives until the process ends: the loop never returns, and workers use it.
+    auto commands = CommandThread::start();
+    if (!commands) {
+        LOG_ERROR("Error running application: {}", commands.error());
+        return 0;
+    }
+    // These live until the process ends: the loop never returns, and the command
+    // thread and the workers use them.
+    CommandThread* command_thread = std::move(commands).value().release();
     auto* app = new TrayApp(*shell.backend, std::move(pipeline), edition.url_openers, std::move(launch_at_login));
     app->state.refresh_mode = start_mode;
 
-    shell.backend.release()->run([app, start_mode] { run_setup(*app, manifest::tray_icon(), start_mode); },
-                                 [app](const std::string& id) { handle_menu_event(*app, id); });
+    shell.backend.release()->run(
+        [app, command_thread, start_mode] { run_setup(*app, *command_thread, manifest::tray_icon(), start_mode); },
+        [app, command_thread](const std::string& id) { dispatch_menu_choice(*app, *command_thread, id); });
+    std::abort();  // the loop never returns; its callbacks' temporaries hide that from the compiler
 }
 
 }  // namespace ombrel

@@ -143,6 +143,42 @@ long feed_peak_kib(TestService& service, const FakePrograms& fakes, std::size_t 
 
 std::string mib(double kib) { return fixed(kib / 1024.0) + " MiB"; }
 
+struct ClickFootprint {
+    long rss_before_kib = 0, rss_after_kib = 0;
+    int threads_after = 0, most_threads = 0;
+};
+
+// Threads and resident memory of an app after `clicks` feed choices alternating
+// between the two feeds as fast as they come, each cancelling the one before.
+// "Before" is after one warm-up feed command, so the HTTP and TLS libraries are
+// already set up.
+ClickFootprint alternating_clicks(TestService& service, const FakePrograms& fakes, int clicks) {
+    ombrel::testing::TempDir home;
+    serve_picture(service, "clicks.jpg", "/clicks.jpg", kSmallPictureBytes);
+    service.set_route("/zh-cn/today", {{"body", nlohmann::json{{"file_name", "clicks-china.jpg"},
+                                                               {"url", service.url("/clicks.jpg")}}
+                                                     .dump()}});
+    auto app = start_app(home.path().string(), fakes);
+    app->send_line("daily_global");
+    if (!wait_for_count(*app, kSetLine, 1)) throw std::runtime_error("warm-up failed:\n" + app->stderr_text());
+    ClickFootprint figures;
+    figures.rss_before_kib = proc_status_kib(app->pid(), "VmRSS").value_or(0);
+    for (int i = 0; i < clicks; ++i) {
+        app->send_line(i % 2 == 0 ? "daily_china" : "daily_global");
+        if (i % 50 == 0)
+            figures.most_threads = std::max(figures.most_threads, ombrel::testing::thread_count(app->pid()));
+    }
+    app->send_line("clicks-done");
+    if (!app->wait_for_stderr_line(
+            [](const std::string& line) { return line == "WARN - Unhandled menu item: MenuId(\"clicks-done\")"; }))
+        throw std::runtime_error("the clicks were not handled:\n" + app->stderr_text());
+    figures.threads_after = ombrel::testing::thread_count(app->pid());
+    figures.most_threads = std::max(figures.most_threads, figures.threads_after);
+    figures.rss_after_kib = proc_status_kib(app->pid(), "VmRSS").value_or(0);
+    quit(*app);
+    return figures;
+}
+
 }  // namespace
 
 int run_bench(int argc, char** argv) {
@@ -172,6 +208,17 @@ int run_bench(int argc, char** argv) {
                  "1 MiB picture " + mib(static_cast<double>(small_kib)), "<= +1 MiB",
                  growth_kib <= kPeakGrowthTargetKib);
     std::printf("%-28s %+ld KiB\n", "  difference", growth_kib);
+
+    constexpr int kClicks = 600;
+    const ClickFootprint clicks = alternating_clicks(service, fakes, kClicks);
+    std::printf("after %d alternating feed clicks\n", kClicks);
+    print_figure("threads", std::to_string(clicks.threads_after) + " (most seen " +
+                                std::to_string(clicks.most_threads) + ")",
+                 "main, commands, one worker", "<= 3", clicks.most_threads <= 3);
+    const long rss_growth = clicks.rss_after_kib - clicks.rss_before_kib;
+    print_figure("resident memory (VmRSS)", mib(static_cast<double>(clicks.rss_after_kib)),
+                 "before the clicks " + mib(static_cast<double>(clicks.rss_before_kib)), "within 1 MiB",
+                 rss_growth <= 1024 && rss_growth >= -1024);
     return 0;
 }
 

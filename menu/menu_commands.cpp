@@ -11,14 +11,24 @@
 
 namespace ombrel {
 
-Status apply_refresh_mode(TrayApp& app, RefreshMode requested) {
+namespace {
+
+bool is_feed_item(const std::string& id) { return id == "daily_china" || id == "daily_global"; }
+
+}  // namespace
+
+std::uint64_t note_menu_choice(TrayApp& app, const std::string& id) {
+    return is_feed_item(id) ? app.wallpaper.choose_feed() : app.wallpaper.feed_generation();
+}
+
+Status apply_refresh_mode(TrayApp& app, RefreshMode requested, std::uint64_t feed_generation) {
     // Held for the whole command, the network exchange included.
     const std::lock_guard<std::mutex> lock(app.mutex);
     AppState& state = app.state;
     if (state.worker) {
-        RefreshWorker old = std::move(*state.worker);
+        // Its update, if one runs, was cancelled by this choice: the wait is short.
+        state.worker->stop();
         state.worker.reset();
-        old.stop();
     }
     const RefreshMode mode = state.refresh_mode == requested ? RefreshMode::none : requested;
     state.refresh_mode = mode;
@@ -26,10 +36,13 @@ Status apply_refresh_mode(TrayApp& app, RefreshMode requested) {
     if (auto rebuilt = rebuild_tray_menu(app, mode, autostart_shown_enabled(app.launch_at_login)); !rebuilt)
         return rebuilt;
     if (mode == RefreshMode::none) return {};
-    Status updated = app.wallpaper.update_wallpaper(true, requested);
+    Status updated = app.wallpaper.update_wallpaper(true, requested, feed_generation);
+    if (!updated && updated.error() == kUpdateCancelled) return updated;  // a newer choice's command follows
     // Started even when the update failed (offline, setter refused): the feed
     // stays selected, and its worker's cycles are what retries it.
-    state.worker = spawn_refresh_worker(app.wallpaper, requested);
+    auto worker = spawn_refresh_worker(app.wallpaper, requested, feed_generation);
+    if (!worker) return updated.ok() ? worker.error_record() : updated;
+    state.worker = std::move(worker).value();
     return updated;
 }
 
@@ -49,12 +62,12 @@ Status toggle_autostart(TrayApp& app) {
     return rebuild_tray_menu(app, app.state.refresh_mode, now_enabled);
 }
 
-void handle_menu_event(TrayApp& app, const std::string& id) {
+void handle_menu_event(TrayApp& app, const std::string& id, std::uint64_t feed_generation) {
     if (id == "daily_china") {
-        if (auto done = apply_refresh_mode(app, RefreshMode::china); !done)
+        if (auto done = apply_refresh_mode(app, RefreshMode::china, feed_generation); !done)
             LOG_ERROR("Failed to handle China refresh mode: {}", done.error());
     } else if (id == "daily_global") {
-        if (auto done = apply_refresh_mode(app, RefreshMode::global); !done)
+        if (auto done = apply_refresh_mode(app, RefreshMode::global, feed_generation); !done)
             LOG_ERROR("Failed to handle Global refresh mode: {}", done.error());
     } else if (id == "autostart") {
         if (auto done = toggle_autostart(app); !done) LOG_ERROR("Failed to toggle autostart: {}", done.error());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/result.h"
@@ -8,11 +9,17 @@
 
 namespace ombrel {
 
-// Dispatches one menu event by its item id; errors are logged here.
-void handle_menu_event(TrayApp& app, const std::string& id);
+// Done on the loop's thread when an item is chosen, before its command is queued:
+// choosing a feed cancels the updates made for earlier choices at once. Returns
+// the feed choice the command acts for.
+std::uint64_t note_menu_choice(TrayApp& app, const std::string& id);
 
-// Switches to the requested feed, or off when it is already selected.
-Status apply_refresh_mode(TrayApp& app, RefreshMode requested);
+// Dispatches one menu event by its item id; errors are logged here.
+void handle_menu_event(TrayApp& app, const std::string& id, std::uint64_t feed_generation);
+
+// Switches to the requested feed, or off when it is already selected, on behalf
+// of the feed choice `feed_generation`.
+Status apply_refresh_mode(TrayApp& app, RefreshMode requested, std::uint64_t feed_generation);
 
 Status toggle_autostart(TrayApp& app);
 

@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,7 +84,10 @@ Result<std::optional<struct stat>> existing_target(const std::string& path) {
 
 // Creates a new, uniquely named file next to `target` (0666 before the umask)
 // and returns its descriptor, with its name in `path`; -1 with errno set when
-// no name could be taken.
+// no name could be taken. The descriptor holds an exclusive flock() on the file
+// until it is closed: a sweep of leftovers removes only files whose lock it can
+// take, so a live writer's file is never taken for a killed one's, whatever
+// process id the name carries.
 int create_beside(const std::string& target, std::string_view prefix, std::string& path) {
     static std::atomic<unsigned long> counter{0};
     std::string stem = directory_prefix(target);
@@ -95,7 +99,13 @@ int create_beside(const std::string& target, std::string_view prefix, std::strin
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = stem + std::to_string(counter.fetch_add(1));
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            struct stat info {};
+            // A sweep that opened the new file first removes it: take the next name.
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+            ::close(fd);
+            continue;
+        }
         // A name left by an earlier process with the same id: take the next one.
         if (errno != EEXIST) break;
     }
@@ -251,6 +261,14 @@ void FileReplacement::discard() {
     fd_ = -1;
     temp_path_.clear();
     errno = saved;
+}
+
+bool remove_unless_locked(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 Status create_directories(const std::string& path) {

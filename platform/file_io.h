@@ -61,6 +61,10 @@ private:
     unsigned long long write_back_from_ = 0;  // bytes before this offset are already on their way to disk
 };
 
+// Removes the file at `path` unless a process holds a flock() lock on it (the
+// temporary file of a replacement under way); true when it was removed.
+bool remove_unless_locked(const std::string& path);
+
 // Creates the directory and any missing parents (0777 before the umask). A
 // directory already present is not an error.
 Status create_directories(const std::string& path);

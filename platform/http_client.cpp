@@ -154,6 +154,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return static_cast<Exchange*>(user)->body(std::string_view(data, bytes)) ? bytes : 0;
 }
 
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return (*static_cast<const std::function<bool()>*>(user))() ? 1 : 0;
+}
+
 // The options every transfer of a request shares; the URL and the time left are set per hop.
 void configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchange& exchange, char* detail) {
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
@@ -177,6 +181,11 @@ void configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchang
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+    if (request.cancelled) {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &request.cancelled);
+    }
 }
 
 // The text for a failed transfer: which of the time limits ended it, or curl's own description.
@@ -298,6 +307,8 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
         exchange.begin_hop();
 
         const CURLcode code = curl_easy_perform(h);
+        if (code == CURLE_ABORTED_BY_CALLBACK && request.cancelled && request.cancelled())
+            return make_error(std::string(kTransferCancelled));
         if (exchange.failure) return make_error(*exchange.failure);
         if (code != CURLE_OK) return make_error(transfer_error(h, code, detail, request, deadline));
 

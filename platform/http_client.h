@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,12 @@ struct HttpRequest {
     // arrive for low_speed_time_seconds in a row.
     long low_speed_limit_bytes = 1024;
     long low_speed_time_seconds = 60;
+    // Asked while the transfer runs (about once a second, and at each piece of the
+    // body); true abandons it with kTransferCancelled. Unset: never cancelled.
+    std::function<bool()> cancelled;
 };
+
+inline constexpr std::string_view kTransferCancelled = "the transfer was cancelled";
 
 struct HttpResponse {
     long status = 0;

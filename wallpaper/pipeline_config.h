@@ -20,6 +20,8 @@ struct PipelineConfig {
     DesktopPictureSetter set_wallpaper;
     // Most bytes the pictures in the data directory may take together; older ones go beyond it.
     std::uintmax_t picture_cache_limit_bytes = kPictureCacheLimitBytes;
+    // Asked while a request runs; true abandons it. Set per update by the updater.
+    std::function<bool()> cancelled;
 };
 
 }  // namespace ombrel

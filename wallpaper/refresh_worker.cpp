@@ -4,65 +4,73 @@
 #include <utility>
 
 #include "base/log.h"
-#include "wallpaper/wallpaper_updater.h"
 
 namespace ombrel {
-namespace {
 
-// The pause runs to its end even when the flag is cleared meanwhile; the
-// standard sleep resumes for the time left after a signal interrupts it.
-void run_refresh_loop(const std::shared_ptr<std::atomic<bool>>& running, RefreshMode feed,
-                      std::chrono::milliseconds interval, const std::function<Status(RefreshMode)>& update) {
+// The pause ends early only when the worker is stopped; a signal or a spurious
+// wake-up goes back to waiting for the time left.
+void RefreshWorker::run_loop(const std::shared_ptr<Control>& control, RefreshMode feed,
+                             std::chrono::milliseconds interval, const std::function<Status(RefreshMode)>& update) {
     for (;;) {
-        if (!running->load(std::memory_order_relaxed)) return;
-        std::this_thread::sleep_for(interval);
-        if (!running->load(std::memory_order_relaxed)) return;
+        {
+            std::unique_lock<std::mutex> lock(control->mutex);
+            const auto until = std::chrono::steady_clock::now() + interval;
+            if (control->wake.wait_until(lock, until, [&] { return !control->running; })) return;
+        }
         const Status result = update(feed);
-        if (!result.ok()) LOG_ERROR("Failed to update wallpaper: {}", result.error());
+        // A newer feed choice cancelled the update; the worker is about to be stopped.
+        if (!result.ok() && result.error() != kUpdateCancelled)
+            LOG_ERROR("Failed to update wallpaper: {}", result.error());
     }
 }
 
-}  // namespace
-
-RefreshWorker::RefreshWorker(std::thread thread, std::shared_ptr<std::atomic<bool>> flag)
-    : handle(std::move(thread)), running(std::move(flag)) {}
-
 RefreshWorker& RefreshWorker::operator=(RefreshWorker&& other) noexcept {
     if (this != &other) {
-        // Assigning over a live std::thread would terminate the program.
-        if (handle.joinable()) handle.detach();
+        stop();
         handle = std::move(other.handle);
-        running = std::move(other.running);
+        control_ = std::move(other.control_);
     }
     return *this;
 }
 
-RefreshWorker::~RefreshWorker() {
-    if (handle.joinable()) handle.detach();
-}
+RefreshWorker::~RefreshWorker() { stop(); }
 
 void RefreshWorker::stop() {
-    if (running) running->store(false, std::memory_order_relaxed);
-    running.reset();
-    if (handle.joinable()) handle.detach();
-}
-
-RefreshWorker spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode feed) {
-    return spawn_refresh_worker(feed, std::chrono::duration_cast<std::chrono::milliseconds>(REFRESH_INTERVAL),
-                                [&updater](RefreshMode mode) { return updater.update_wallpaper(false, mode); });
-}
-
-RefreshWorker spawn_refresh_worker(RefreshMode feed, std::chrono::milliseconds interval,
-                                   std::function<Status(RefreshMode)> update) {
-    auto running = std::make_shared<std::atomic<bool>>(true);
-    try {
-        std::thread thread([running, feed, interval, update = std::move(update)] {
-            run_refresh_loop(running, feed, interval, update);
-        });
-        return RefreshWorker(std::move(thread), std::move(running));
-    } catch (const std::system_error&) {
-        log::fatal("failed to spawn thread");
+    if (control_) {
+        {
+            const std::lock_guard<std::mutex> lock(control_->mutex);
+            control_->running = false;
+        }
+        control_->wake.notify_all();
+        control_.reset();
     }
+    if (handle.joinable()) handle.join();
+}
+
+bool RefreshWorker::running() const {
+    if (!control_) return false;
+    const std::lock_guard<std::mutex> lock(control_->mutex);
+    return control_->running;
+}
+
+Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode feed, std::uint64_t generation) {
+    return spawn_refresh_worker(
+        feed, std::chrono::duration_cast<std::chrono::milliseconds>(REFRESH_INTERVAL),
+        [&updater, generation](RefreshMode mode) { return updater.update_wallpaper(false, mode, generation); });
+}
+
+Result<RefreshWorker> spawn_refresh_worker(RefreshMode feed, std::chrono::milliseconds interval,
+                                           std::function<Status(RefreshMode)> update) {
+    RefreshWorker worker;
+    worker.control_ = std::make_shared<RefreshWorker::Control>();
+    try {
+        worker.handle = std::thread([control = worker.control_, feed, interval, update = std::move(update)] {
+            RefreshWorker::run_loop(control, feed, interval, update);
+        });
+    } catch (const std::system_error& error) {
+        return make_error(std::string("failed to spawn thread: ") + error.what());
+    }
+    return worker;
 }
 
 }  // namespace ombrel

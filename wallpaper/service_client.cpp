@@ -19,6 +19,7 @@ Result<WallpaperInfo> fetch_wallpaper_info(const PipelineConfig& config, Refresh
                        {"client-device-uuid", std::move(identity).value()}};
     request.max_body_bytes = kMaxServiceAnswerBytes;
     request.ca_file = config.ca_file;
+    request.cancelled = config.cancelled;
 
     // The status is not looked at: any answer whose body is a conforming record is taken.
     auto response = platform::http_get(request);

@@ -30,8 +30,12 @@ Status WallpaperUpdater::set_picture(const std::string& path, const std::string&
     return result;
 }
 
-Status WallpaperUpdater::update_locked(bool force, RefreshMode mode) {
-    auto info = fetch_wallpaper_info(config_, mode);
+Status WallpaperUpdater::update_locked(bool force, RefreshMode mode, std::uint64_t generation) {
+    if (superseded(generation)) return make_error(std::string(kUpdateCancelled));
+    PipelineConfig config = config_;
+    config.cancelled = [this, generation] { return superseded(generation); };
+    auto info = fetch_wallpaper_info(config, mode);
+    if (superseded(generation)) return make_error(std::string(kUpdateCancelled));
     if (!info) return make_error(log_safe_text(info.error()));
     const WallpaperInfo& picture = info.value();
 
@@ -44,26 +48,29 @@ Status WallpaperUpdater::update_locked(bool force, RefreshMode mode) {
         if (kind != platform::EntryKind::absent) {
             LOG_INFO("Wallpaper {} already exists, skipping download", picture.file_name);
             if (kind == platform::EntryKind::other || last_set_picture_ == cached.value()) return {};
+            if (superseded(generation)) return make_error(std::string(kUpdateCancelled));
             return set_picture(cached.value(), picture.file_name);
         }
     }
 
     auto path = wallpaper_path(picture.file_name);
     if (!path) return path.error_record();
-    if (auto downloaded = download_image(picture.url, path.value(), config_); !downloaded)
-        return make_error(log_safe_text(downloaded.error()));
+    auto downloaded = download_image(picture.url, path.value(), config);
+    // Checked under the update lock: no update of a newer choice can have set its picture yet.
+    if (superseded(generation)) return make_error(std::string(kUpdateCancelled));
+    if (!downloaded) return make_error(log_safe_text(downloaded.error()));
     LOG_INFO("Downloaded wallpaper: {}", picture.file_name);
     return set_picture(path.value(), picture.file_name);
 }
 
-Status WallpaperUpdater::update_wallpaper(bool force, RefreshMode mode) {
+Status WallpaperUpdater::update_wallpaper(bool force, RefreshMode mode, std::uint64_t generation) {
     std::lock_guard<std::mutex> lock(mutex_);
     // Temporary files of killed writers are swept once, before the first update.
     if (!leftovers_swept_) {
         leftovers_swept_ = true;
         sweep_leftovers();
     }
-    Status result = update_locked(force, mode);
+    Status result = update_locked(force, mode, generation);
     // The answer's and the transfer's buffers are gone by now; without this
     // their pages could stay resident in an idle program until the next update.
     platform::release_free_memory();

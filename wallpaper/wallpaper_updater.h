@@ -1,14 +1,20 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 #include "state/refresh_mode.h"
 #include "wallpaper/pipeline_config.h"
 
 namespace ombrel {
+
+// The error of an update that a newer feed choice made pointless.
+inline constexpr std::string_view kUpdateCancelled = "cancelled: another feed was chosen";
 
 // Runs whole wallpaper updates against one pipeline and remembers what they did.
 class WallpaperUpdater {
@@ -31,10 +37,21 @@ public:
     // The first update sweeps leftovers of killed writers.
     // Blocks the calling thread for the whole update. Updates are serialised: a
     // second caller waits until the running one ends.
-    Status update_wallpaper(bool force, RefreshMode mode);
+    Status update_wallpaper(bool force, RefreshMode mode) { return update_wallpaper(force, mode, feed_generation()); }
+
+    // The same update on behalf of the feed choice `generation`: once a newer
+    // choice is made it is cancelled (kUpdateCancelled), its download stopped and
+    // its temporary file removed, and it never sets its picture after that.
+    Status update_wallpaper(bool force, RefreshMode mode, std::uint64_t generation);
+
+    // A new feed choice: updates made for earlier ones are cancelled from now on.
+    // Callable from any thread; returns the new choice's generation.
+    std::uint64_t choose_feed() { return ++feed_generation_; }
+    std::uint64_t feed_generation() const { return feed_generation_.load(); }
 
 private:
-    Status update_locked(bool force, RefreshMode mode);
+    Status update_locked(bool force, RefreshMode mode, std::uint64_t generation);
+    bool superseded(std::uint64_t generation) const { return feed_generation_.load() != generation; }
     Status set_picture(const std::string& path, const std::string& file_name);
 
     PipelineConfig config_;
@@ -48,6 +65,7 @@ private:
     // it instead of skipping it; a present picture that is this one stays alone, the
     // desktop may have been changed by hand since.
     std::optional<std::string> last_set_picture_;
+    std::atomic<std::uint64_t> feed_generation_{0};
 };
 
 }  // namespace ombrel

@@ -20,8 +20,10 @@ TEST_F(SetupDeathTest, ATrayIconThatCannotBeMadeEndsTheProgramWithTheReport) {
     testing::FakeBackend backend;
     backend.fail_create_tray = "no status bar";
     TrayApp app(backend, {}, {}, desktop::LaunchAtLogin(launch_agent, {"Ombrel Wallpaper", "/bin/sh", {}, {}}));
-    EXPECT_EXIT(run_setup(app, shell::Icon{}, RefreshMode::global), ::testing::KilledBySignal(SIGABRT),
-                "^Failed to setup app: no status bar\n$");
+    auto commands = CommandThread::start();
+    ASSERT_TRUE(commands.ok());
+    EXPECT_EXIT(run_setup(app, *commands.value(), shell::Icon{}, RefreshMode::global),
+                ::testing::KilledBySignal(SIGABRT), "^Failed to setup app: no status bar\n$");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
 
     std::string handle(const std::string& id) {
         testing::CapturedStderr captured;
-        handle_menu_event(app_, id);
+        handle_menu_event(app_, id, note_menu_choice(app_, id));
         return captured.text();
     }
 
@@ -39,9 +39,11 @@ protected:
 
     fs::path agent_file() const { return home_.path() / "Library/LaunchAgents/Ombrel Wallpaper.plist"; }
 
-    // A worker whose loop never updates during the test.
-    static RefreshWorker idle_worker(RefreshMode feed) {
-        return spawn_refresh_worker(feed, std::chrono::hours(1), [](RefreshMode) { return Status{}; });
+    // A worker whose loop never updates during the test; `alive` expires once its thread has ended.
+    static RefreshWorker idle_worker(RefreshMode feed, std::weak_ptr<int>& alive) {
+        auto token = std::make_shared<int>();
+        alive = token;
+        return spawn_refresh_worker(feed, std::chrono::hours(1), [token](RefreshMode) { return Status{}; }).value();
     }
 
     // A service address that cannot be reached, so every update fails at once.
@@ -107,16 +109,16 @@ TEST_F(MenuCommandsTest, FailedEnableIsLoggedAndTheMenuIsNotRebuilt) {
 
 TEST_F(MenuCommandsTest, ChoosingTheSelectedFeedStopsTheWorkerAndSwitchesOff) {
     app_.state.refresh_mode = RefreshMode::china;
-    app_.state.worker = idle_worker(RefreshMode::china);
-    const auto old_flag = app_.state.worker->running;
+    std::weak_ptr<int> old_worker;
+    app_.state.worker = idle_worker(RefreshMode::china, old_worker);
 
     // Success here also shows no update ran: this build's service address cannot be reached.
-    const auto done = apply_refresh_mode(app_, RefreshMode::china);
+    const auto done = apply_refresh_mode(app_, RefreshMode::china, app_.wallpaper.choose_feed());
     ASSERT_TRUE(done.ok()) << done.error();
 
     EXPECT_EQ(app_.state.refresh_mode, RefreshMode::none);
     EXPECT_FALSE(app_.state.worker.has_value());
-    EXPECT_FALSE(old_flag->load());
+    EXPECT_TRUE(old_worker.expired()) << "the stopped worker's thread has ended";
     EXPECT_EQ(testing::read_file(home_.data_dir() / "config.json"), config_file_text(RefreshMode::none));
     ASSERT_EQ(backend_.menu_updates.size(), 1u);
     EXPECT_EQ(last_menu()[0].label, "每日壁纸刷新(中国)");
@@ -124,23 +126,23 @@ TEST_F(MenuCommandsTest, ChoosingTheSelectedFeedStopsTheWorkerAndSwitchesOff) {
 }
 
 TEST_F(MenuCommandsTest, FailedRebuildStopsBeforeTheUpdateButKeepsTheNewMode) {
-    app_.state.worker = idle_worker(RefreshMode::global);
-    const auto old_flag = app_.state.worker->running;
+    std::weak_ptr<int> old_worker;
+    app_.state.worker = idle_worker(RefreshMode::global, old_worker);
     backend_.fail_set_menu = "menu rejected";
 
-    const auto done = apply_refresh_mode(app_, RefreshMode::china);
+    const auto done = apply_refresh_mode(app_, RefreshMode::china, app_.wallpaper.choose_feed());
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.error(), "menu rejected");  // not an update error: step 8 never ran
     EXPECT_EQ(app_.state.refresh_mode, RefreshMode::china);
     EXPECT_FALSE(app_.state.worker.has_value());
-    EXPECT_FALSE(old_flag->load());
+    EXPECT_TRUE(old_worker.expired());
     EXPECT_EQ(testing::read_file(home_.data_dir() / "config.json"), config_file_text(RefreshMode::china));
 }
 
 TEST_F(MenuCommandsTest, FailedUpdateIsLoggedAndLeavesTheFeedSelectedWithItsWorker) {
     app_.state.refresh_mode = RefreshMode::china;
-    app_.state.worker = idle_worker(RefreshMode::china);
-    const auto old_flag = app_.state.worker->running;
+    std::weak_ptr<int> old_worker;
+    app_.state.worker = idle_worker(RefreshMode::china, old_worker);
 
     const auto log = handle("daily_global");
     EXPECT_NE(log.find("ERROR - Failed to handle Global refresh mode: "), std::string::npos) << log;
@@ -150,16 +152,15 @@ TEST_F(MenuCommandsTest, FailedUpdateIsLoggedAndLeavesTheFeedSelectedWithItsWork
 
     // The refresh goes on: a new worker for the chosen feed retries at its next cycle.
     ASSERT_TRUE(app_.state.worker.has_value());
-    EXPECT_TRUE(app_.state.worker->running->load());
+    EXPECT_TRUE(app_.state.worker->running());
     EXPECT_TRUE(app_.state.worker->handle.joinable());
-    EXPECT_NE(app_.state.worker->running, old_flag);
-    EXPECT_FALSE(old_flag->load());
+    EXPECT_TRUE(old_worker.expired());
     app_.state.worker->stop();
 }
 
 TEST_F(MenuCommandsTest, QuitAsksTheShellToExitWithZero) {
     try {
-        handle_menu_event(app_, "quit");
+        handle_menu_event(app_, "quit", app_.wallpaper.feed_generation());
         FAIL() << "quit did not ask the shell to exit";
     } catch (const testing::ExitRequested& exit) {
         EXPECT_EQ(exit.code, 0);

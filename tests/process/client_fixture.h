@@ -69,6 +69,9 @@ inline const Feed kGlobal{RefreshMode::global,
                           "global picture bytes",
                           "ERROR - Failed to handle Global refresh mode: "};
 
+// The exact text of config.json for a mode's text form.
+inline std::string config_text(const std::string& mode) { return "{\n  \"refresh_mode\": \"" + mode + "\"\n}"; }
+
 inline std::string picture_path_on_service(const Feed& feed) { return "/pictures/" + feed.text + ".jpg"; }
 
 inline std::string osascript_script_for(const std::filesystem::path& picture) {

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +15,6 @@ namespace ombrel::testing {
 namespace {
 
 const std::vector<std::string> kNoMarks;
-
-std::string config_text(const std::string& mode) { return "{\n  \"refresh_mode\": \"" + mode + "\"\n}"; }
 
 class FeedCommandTest : public ClientFixture, public ::testing::WithParamInterface<const Feed*> {
 protected:
@@ -154,7 +154,13 @@ TEST_F(LeftoverSweepTest, TheFirstUpdateRemovesTemporaryFilesOfKilledWritersOnly
                                              ".device_uuid.txt.tmp-" + dead + "-2"};
     const std::set<std::string> in_use = {".ombrel-download-" + alive + "-0", ".config.json.tmp-" + alive + "-1"};
     for (const auto& name : leftovers) write_file(data_dir() / name, "partial");
-    for (const auto& name : in_use) write_file(data_dir() / name, "being written");
+    // Writers under way hold their files' locks; this test plays them.
+    std::vector<int> writers;
+    for (const auto& name : in_use) {
+        write_file(data_dir() / name, "being written");
+        writers.push_back(::open((data_dir() / name).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(writers.back(), LOCK_EX | LOCK_NB), 0);
+    }
     auto dot_names = [&] {
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(data_dir()))
@@ -182,6 +188,7 @@ TEST_F(LeftoverSweepTest, TheFirstUpdateRemovesTemporaryFilesOfKilledWritersOnly
     EXPECT_TRUE(std::filesystem::exists(data_dir() / later));
 
     quit_with_status_zero(client);
+    for (const int fd : writers) ::close(fd);
 }
 
 }  // namespace

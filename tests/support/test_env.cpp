@@ -84,4 +84,12 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+int thread_count(int pid) {
+    const std::string status = read_file(pid == 0 ? std::filesystem::path("/proc/self/status")
+                                                  : std::filesystem::path("/proc") / std::to_string(pid) / "status");
+    const auto at = status.find("\nThreads:");
+    if (at == std::string::npos) return -1;
+    return std::atoi(status.c_str() + at + 9);
+}
+
 }  // namespace ombrel::testing

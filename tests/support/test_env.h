@@ -64,6 +64,9 @@ private:
 };
 
 std::string read_file(const std::filesystem::path& path);
+
+// The number of threads of a process (this one by default), from /proc; -1 when it cannot be read.
+int thread_count(int pid = 0);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace ombrel::testing

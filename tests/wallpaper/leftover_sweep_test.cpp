@@ -1,12 +1,15 @@
 #include "wallpaper/leftover_sweep.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "state/config_file.h"
 #include "state/device_identity.h"
@@ -39,7 +42,10 @@ TEST(LeftoverSweepTest, TemporaryFileNamesMatchTheWritersOwn) {
     EXPECT_EQ(kTemporaryFilePrefixes[2], "." + std::string(kDeviceIdentityFileName) + ".tmp-");
 }
 
-TEST(LeftoverSweepTest, RemovesOnlyTemporaryFilesOfEndedWriters) {
+// A writer holds the lock of its temporary file for as long as it writes; the
+// process id in the name says nothing (after a reboot a killed writer's id may
+// belong to this very process).
+TEST(LeftoverSweepTest, RemovesOnlyTemporaryFilesNoWriterHoldsTheLockOf) {
     testing::TempDir dir;
     const std::string dead = std::to_string(ended_process());
     const std::string self = std::to_string(::getpid());
@@ -47,12 +53,15 @@ TEST(LeftoverSweepTest, RemovesOnlyTemporaryFilesOfEndedWriters) {
         ".ombrel-download-" + dead + "-0",
         ".config.json.tmp-" + dead + "-12",
         ".device_uuid.txt.tmp-" + dead + "-3",
+        // Left by a killed process whose id this one now has.
+        ".ombrel-download-" + self + "-5",
+        ".device_uuid.txt.tmp-1-0",
+    };
+    const std::set<std::string> being_written = {
+        ".ombrel-download-" + self + "-0",
+        ".config.json.tmp-" + dead + "-1",
     };
     const std::set<std::string> kept_files = {
-        // Writers that still run: this process (its writes may be in flight) and init.
-        ".ombrel-download-" + self + "-0",
-        ".config.json.tmp-" + self + "-1",
-        ".device_uuid.txt.tmp-1-0",
         // Names the program's writers never make.
         ".config.json.tmp-" + dead,
         ".config.json.tmp-" + dead + "-",
@@ -67,6 +76,12 @@ TEST(LeftoverSweepTest, RemovesOnlyTemporaryFilesOfEndedWriters) {
     };
     for (const auto& name : removed) testing::write_file(dir.path() / name, "partial");
     for (const auto& name : kept_files) testing::write_file(dir.path() / name, "keep");
+    std::vector<int> writers;
+    for (const auto& name : being_written) {
+        testing::write_file(dir.path() / name, "partial");
+        writers.push_back(::open((dir.path() / name).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(writers.back(), LOCK_EX | LOCK_NB), 0);
+    }
     // Only regular files go: a directory or a link under such a name stays.
     const std::string dead_dir = ".ombrel-download-" + dead + "-7";
     const std::string dead_link = ".ombrel-download-" + dead + "-8";
@@ -76,10 +91,12 @@ TEST(LeftoverSweepTest, RemovesOnlyTemporaryFilesOfEndedWriters) {
     remove_leftover_temporary_files(dir.path().string());
 
     std::set<std::string> expected = kept_files;
+    expected.insert(being_written.begin(), being_written.end());
     expected.insert(dead_dir);
     expected.insert(dead_link);
     EXPECT_EQ(names_in(dir.path()), expected);
     EXPECT_EQ(testing::read_file(dir.path() / "today.jpg"), "keep");
+    for (const int fd : writers) ::close(fd);
 }
 
 TEST(LeftoverSweepTest, AMissingDirectoryIsNoError) {

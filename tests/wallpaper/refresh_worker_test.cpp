@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -49,16 +50,6 @@ struct Recorder {
     }
 };
 
-// The worker thread holds the other reference to its flag; it drops it when it ends.
-bool wait_for_thread_end(const std::shared_ptr<std::atomic<bool>>& flag, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = Clock::now() + limit;
-    while (flag.use_count() > 1) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
 class RefreshWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override { testing::ensure_logger_installed(); }
@@ -67,8 +58,8 @@ protected:
 
 TEST_F(RefreshWorkerTest, FirstUpdateComesOneIntervalAfterStartThenEveryInterval) {
     const auto started = Clock::now();
-    RefreshWorker worker = spawn_refresh_worker(RefreshMode::global, 300ms, recorder->update_fn(recorder));
-    ASSERT_TRUE(worker.running && worker.running->load());
+    RefreshWorker worker = spawn_refresh_worker(RefreshMode::global, 300ms, recorder->update_fn(recorder)).value();
+    ASSERT_TRUE(worker.running());
 
     ASSERT_TRUE(recorder->wait_for_calls(2));
     worker.stop();
@@ -79,16 +70,16 @@ TEST_F(RefreshWorkerTest, FirstUpdateComesOneIntervalAfterStartThenEveryInterval
     EXPECT_EQ(recorder->calls[1].second, RefreshMode::global);
 }
 
-TEST_F(RefreshWorkerTest, StoppedWhileSleepingEndsAtThePauseEndWithoutUpdating) {
-    RefreshWorker worker = spawn_refresh_worker(RefreshMode::china, 400ms, recorder->update_fn(recorder));
-    const auto flag = worker.running;
+// A stopped worker is woken, not left to sleep out its pause: its thread has
+// ended when stop() returns, within a moment, without an update.
+TEST_F(RefreshWorkerTest, StoppingASleepingWorkerEndsItAtOnceWithoutAnUpdate) {
+    RefreshWorker worker = spawn_refresh_worker(RefreshMode::china, 600s, recorder->update_fn(recorder)).value();
     std::this_thread::sleep_for(50ms);
+    const auto stopping = Clock::now();
     worker.stop();
-    EXPECT_FALSE(flag->load());
-    EXPECT_FALSE(worker.running);
+    EXPECT_LT(Clock::now() - stopping, 100ms);
+    EXPECT_FALSE(worker.running());
     EXPECT_FALSE(worker.handle.joinable());
-
-    ASSERT_TRUE(wait_for_thread_end(flag));
     EXPECT_EQ(recorder->call_count(), 0u);
 }
 
@@ -96,19 +87,20 @@ TEST_F(RefreshWorkerTest, StoppedDuringAFailingUpdateLogsItAndEndsWithoutAnother
     recorder->hold = true;
     recorder->error = "service unreachable";
     // A long pause: ending "right after the update" must not wait for another one.
-    RefreshWorker worker = spawn_refresh_worker(RefreshMode::china, 1500ms, recorder->update_fn(recorder));
-    const auto flag = worker.running;
+    RefreshWorker worker = spawn_refresh_worker(RefreshMode::china, 1500ms, recorder->update_fn(recorder)).value();
     ASSERT_TRUE(recorder->wait_for_calls(1));
 
     testing::CapturedStderr captured;
-    worker.stop();
+    // stop() waits for the update, which the test holds until it lets go.
+    auto stopped = std::async(std::launch::async, [&] { worker.stop(); });
+    EXPECT_EQ(stopped.wait_for(200ms), std::future_status::timeout) << "stop() must wait for the running update";
     const auto released = Clock::now();
     {
         std::lock_guard lock(recorder->mutex);
         recorder->hold = false;
     }
     recorder->changed.notify_all();
-    ASSERT_TRUE(wait_for_thread_end(flag));
+    stopped.get();
     EXPECT_LT(Clock::now() - released, 1000ms);
     EXPECT_EQ(recorder->call_count(), 1u);
     EXPECT_EQ(captured.text(), "ERROR - Failed to update wallpaper: service unreachable\n");
@@ -117,54 +109,45 @@ TEST_F(RefreshWorkerTest, StoppedDuringAFailingUpdateLogsItAndEndsWithoutAnother
 TEST_F(RefreshWorkerTest, UpdateErrorIsLoggedAndTheLoopGoesOn) {
     recorder->error = "boom";
     testing::CapturedStderr captured;
-    RefreshWorker worker = spawn_refresh_worker(RefreshMode::global, 100ms, recorder->update_fn(recorder));
-    const auto flag = worker.running;
+    RefreshWorker worker = spawn_refresh_worker(RefreshMode::global, 100ms, recorder->update_fn(recorder)).value();
     ASSERT_TRUE(recorder->wait_for_calls(2));
     worker.stop();
-    ASSERT_TRUE(wait_for_thread_end(flag));
 
     std::string expected;
     for (size_t i = 0; i < recorder->call_count(); ++i) expected += "ERROR - Failed to update wallpaper: boom\n";
     EXPECT_EQ(captured.text(), expected);
 }
 
-TEST_F(RefreshWorkerTest, QuickFeedChangesLeaveOneRunningWorkerAndNoStaleUpdates) {
-    std::vector<std::shared_ptr<Recorder>> recorders;
-    std::vector<std::shared_ptr<std::atomic<bool>>> flags;
-    RefreshWorker slot;  // as the application state holds it
-    const RefreshMode feeds[] = {RefreshMode::china, RefreshMode::global, RefreshMode::china};
-    for (RefreshMode feed : feeds) {
-        slot.stop();
-        recorders.push_back(std::make_shared<Recorder>());
-        slot = spawn_refresh_worker(feed, 300ms, recorders.back()->update_fn(recorders.back()));
-        flags.push_back(slot.running);
-    }
-    EXPECT_FALSE(flags[0]->load());
-    EXPECT_FALSE(flags[1]->load());
-    EXPECT_TRUE(flags[2]->load());
-
-    ASSERT_TRUE(wait_for_thread_end(flags[0]));
-    ASSERT_TRUE(wait_for_thread_end(flags[1]));
-    EXPECT_EQ(recorders[0]->call_count(), 0u);
-    EXPECT_EQ(recorders[1]->call_count(), 0u);
-
-    ASSERT_TRUE(recorders[2]->wait_for_calls(1));
-    slot.stop();
-    ASSERT_TRUE(wait_for_thread_end(flags[2]));
-    EXPECT_EQ(recorders[2]->calls[0].second, RefreshMode::china);
+// Cancelled by a newer feed choice: the worker is about to be stopped, nothing to report.
+TEST_F(RefreshWorkerTest, ACancelledUpdateIsNotReported) {
+    recorder->error = std::string(kUpdateCancelled);
+    testing::CapturedStderr captured;
+    RefreshWorker worker = spawn_refresh_worker(RefreshMode::global, 50ms, recorder->update_fn(recorder)).value();
+    ASSERT_TRUE(recorder->wait_for_calls(2));
+    worker.stop();
+    EXPECT_EQ(captured.text(), "");
 }
 
-TEST_F(RefreshWorkerTest, AssigningOverALiveWorkerDetachesItInsteadOfTerminating) {
-    RefreshWorker worker = spawn_refresh_worker(RefreshMode::china, 200ms, recorder->update_fn(recorder));
-    const auto first_flag = worker.running;
-    worker = spawn_refresh_worker(RefreshMode::global, 200ms, recorder->update_fn(recorder));
-    // Dropping the handle alone does not stop a worker; only the flag does.
-    EXPECT_TRUE(first_flag->load());
-    first_flag->store(false);
-    const auto second_flag = worker.running;
-    worker.stop();
-    EXPECT_TRUE(wait_for_thread_end(first_flag));
-    EXPECT_TRUE(wait_for_thread_end(second_flag));
+// Replacing the stored worker stops the old one: one worker thread at most,
+// however quickly the feed changes, and none of the replaced ones updates.
+TEST_F(RefreshWorkerTest, QuickFeedChangesLeaveOneWorkerThreadAndNoStaleUpdates) {
+    std::vector<std::shared_ptr<Recorder>> recorders;
+    std::vector<std::weak_ptr<Recorder>> alive;
+    RefreshWorker slot;  // as the application state holds it
+    const int before = testing::thread_count();
+    for (int i = 0; i < 200; ++i) {
+        const RefreshMode feed = i % 2 == 0 ? RefreshMode::china : RefreshMode::global;
+        recorders.push_back(std::make_shared<Recorder>());
+        alive.push_back(recorders.back());
+        slot = spawn_refresh_worker(feed, 100ms, recorders.back()->update_fn(recorders.back())).value();
+        EXPECT_EQ(testing::thread_count(), before + 1) << "one worker thread";
+    }
+    for (std::size_t i = 0; i + 1 < recorders.size(); ++i) EXPECT_EQ(recorders[i]->call_count(), 0u);
+
+    ASSERT_TRUE(recorders.back()->wait_for_calls(1));
+    slot.stop();
+    EXPECT_EQ(recorders.back()->calls[0].second, RefreshMode::global);
+    EXPECT_EQ(testing::thread_count(), before);
 }
 
 extern "C" void ignore_signal(int) {}
@@ -178,8 +161,7 @@ TEST_F(RefreshWorkerTest, SignalsDoNotCutThePauseShort) {
     ASSERT_EQ(sigaction(SIGUSR1, &handler, &saved), 0);
 
     const auto started = Clock::now();
-    RefreshWorker worker = spawn_refresh_worker(RefreshMode::global, 500ms, recorder->update_fn(recorder));
-    const auto flag = worker.running;
+    RefreshWorker worker = spawn_refresh_worker(RefreshMode::global, 500ms, recorder->update_fn(recorder)).value();
     const pthread_t thread = worker.handle.native_handle();
     for (int i = 0; i < 4; ++i) {
         std::this_thread::sleep_for(50ms);
@@ -187,7 +169,6 @@ TEST_F(RefreshWorkerTest, SignalsDoNotCutThePauseShort) {
     }
     ASSERT_TRUE(recorder->wait_for_calls(1));
     worker.stop();
-    ASSERT_TRUE(wait_for_thread_end(flag));
     EXPECT_GE(recorder->calls[0].first - started, 500ms);
     sigaction(SIGUSR1, &saved, nullptr);
 }

@@ -268,5 +268,47 @@ TEST_F(UpdateTest, ConcurrentUpdatesRunOneAfterTheOther) {
     EXPECT_EQ(service_->requests_for("/pic").size(), 2u);
 }
 
+// A newer feed choice cancels what an earlier one still has running, and an
+// update made for a superseded choice never sets its picture: whether it was
+// cancelled mid-download, or only found out once its turn came.
+TEST_F(UpdateTest, ANewerFeedChoiceCancelsTheUpdatesOfEarlierOnes) {
+    service_->set_route("/pic", {{"body_size", 4096}, {"drip", 0.01}});
+    const std::uint64_t first_choice = updater_.choose_feed();
+    Status first;
+    std::thread running([&] { first = updater_.update_wallpaper(true, RefreshMode::china, first_choice); });
+    // Waits for the picture to be on its way before the next choice comes.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto partial_exists = [&] {
+        for (const auto& entry : fs::directory_iterator(home_.data_dir()))
+            if (entry.path().filename().string().starts_with(".ombrel-download-")) return true;
+        return false;
+    };
+    while (!partial_exists() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(partial_exists());
+
+    const auto chosen = std::chrono::steady_clock::now();
+    const std::uint64_t second_choice = updater_.choose_feed();
+    running.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - chosen, std::chrono::milliseconds(1500));
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(first.error(), kUpdateCancelled);
+    EXPECT_FALSE(partial_exists()) << "the cancelled download's temporary file is gone";
+    EXPECT_FALSE(fs::exists(picture_path()));
+
+    // A stale worker's update, run after the newer choice: nothing is asked or set.
+    const auto asked = service_->requests_for("/today").size();
+    const auto stale = updater_.update_wallpaper(false, RefreshMode::global, first_choice);
+    ASSERT_FALSE(stale.ok());
+    EXPECT_EQ(stale.error(), kUpdateCancelled);
+    EXPECT_EQ(service_->requests_for("/today").size(), asked);
+    EXPECT_EQ(setter_calls(), "");
+
+    // The current choice goes through.
+    service_->set_route("/pic", {{"body", "picture bytes"}});
+    ASSERT_TRUE(updater_.update_wallpaper(true, RefreshMode::global, second_choice).ok());
+    EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path()) + "\n");
+}
+
 }  // namespace
 }  // namespace ombrel

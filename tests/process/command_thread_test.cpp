@@ -1,0 +1,97 @@
+// Commands run on a thread of their own, one at a time: what an impatient user or
+// a slow network does to them.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/process/client_fixture.h"
+
+namespace ombrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class CommandThreadTest : public ClientFixture {
+protected:
+    bool partial_picture_exists() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(data_dir(), error))
+            if (starts_with(entry.path().filename().string(), ".ombrel-download-")) return true;
+        return false;
+    }
+};
+
+// Four hundred feed clicks, as fast as they come: each new choice cancels the
+// one before, stopped workers are joined, so the program never holds more than
+// its main thread, the command thread and one worker; the last choice wins.
+TEST_F(CommandThreadTest, HundredsOfFeedClicksLeaveAtMostThreeThreadsAndTheLastChoiceWins) {
+    start_service();
+    ClientProcess client(options());
+    ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+    int most_threads = 0;
+    for (int i = 0; i < 400; ++i) {
+        ASSERT_TRUE(client.send_line(i % 2 == 0 ? kChina.id : kGlobal.id));
+        if (i % 20 == 0) most_threads = std::max(most_threads, thread_count(client.pid()));
+    }
+    wait_until_handled(client);
+    most_threads = std::max(most_threads, thread_count(client.pid()));
+    EXPECT_LE(most_threads, 3);
+    EXPECT_EQ(thread_count(client.pid()), 3) << "main, commands, the Global feed's worker";
+    EXPECT_EQ(read_file(data_dir() / "config.json"), config_text(kGlobal.text));
+    const auto calls = osascript_calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), (std::vector<std::string>{"-e", osascript_script_for(data_dir() / kGlobal.file_name)}));
+    quit_with_status_zero(client);
+}
+
+// A picture that trickles in is given up as soon as another feed is chosen: its
+// temporary file goes, the first command reports the cancellation, the second
+// sets its own picture.
+TEST_F(CommandThreadTest, ANewFeedChoiceCancelsTheDownloadStillRunningForTheLastOne) {
+    start_service();
+    service().set_route(picture_path_on_service(kChina), {{"body_size", 4096}, {"drip", 0.01}});
+    ClientProcess client(options());
+    ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+    ASSERT_TRUE(client.send_line(kChina.id));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!partial_picture_exists() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(partial_picture_exists()) << "the China picture is being written";
+
+    const auto chosen = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.send_line(kGlobal.id));
+    ASSERT_TRUE(client.wait_for_stderr_line([](const std::string& line) {
+        return line == kChina.failure_log + "cancelled: another feed was chosen";
+    })) << client.stderr_text();
+    EXPECT_LT(std::chrono::steady_clock::now() - chosen, 3s);
+    wait_until_handled(client);
+    EXPECT_FALSE(partial_picture_exists());
+    EXPECT_FALSE(fs::exists(data_dir() / kChina.file_name));
+    EXPECT_EQ(read_file(data_dir() / kGlobal.file_name), kGlobal.picture);
+    EXPECT_EQ(read_file(data_dir() / "config.json"), config_text(kGlobal.text));
+    ASSERT_EQ(osascript_calls().size(), 1u);
+    quit_with_status_zero(client);
+}
+
+// Scripted input stays a sequence: quit ends the program after the commands
+// before it, not in the middle of them.
+TEST_F(CommandThreadTest, ConsoleQuitWaitsForTheCommandsBeforeIt) {
+    start_service();
+    service().set_route(picture_path_on_service(kChina), {{"body", kChina.picture}, {"delay", 1.0}});
+    ClientProcess client(options());
+    ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+    ASSERT_TRUE(client.send_line(kChina.id));
+    ASSERT_TRUE(client.send_line("quit"));
+    const auto exit = client.wait_for_exit();
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+    EXPECT_EQ(read_file(data_dir() / kChina.file_name), kChina.picture);
+    EXPECT_EQ(osascript_calls().size(), 1u);
+}
+
+}  // namespace
+}  // namespace ombrel::testing
