@@ -29,7 +29,13 @@ else()
   check_language(OBJCXX)
   if(CMAKE_OBJCXX_COMPILER)
     enable_language(OBJCXX)
-    set(OMBREL_COCOA_CHECK_READY ON)
+    if(CMAKE_OBJCXX_COMPILER_ID MATCHES "Clang")
+      set(OMBREL_COCOA_CHECK_READY ON)
+    else()
+      # A build folder configured before the check moved to clang keeps its compiler in the cache.
+      message(WARNING "The Cocoa check needs clang as the Objective-C++ compiler, not "
+                      "${CMAKE_OBJCXX_COMPILER}: configure a fresh build folder to check the Cocoa backend")
+    endif()
   else()
     message(STATUS "No Objective-C++ compiler: the Cocoa backend is not checked")
   endif()
@@ -64,14 +70,21 @@ if(OMBREL_COCOA_CHECK_READY)
   file(CREATE_LINK "${gcc_objc_runtime}" "${objc_runtime_dir}/objc" SYMBOLIC)
   list(APPEND gnustep_include_dirs "${objc_runtime_dir}")
 
+  # The backend's one C++ dependency is built into the driver as Objective-C++, so one compiler
+  # (and, in the sanitizer gates, one sanitizer runtime) builds the whole program.
+  set(end_process_unit "${PROJECT_BINARY_DIR}/gnustep_check/end_process.mm")
+  file(CONFIGURE OUTPUT "${end_process_unit}" CONTENT "#include \"shell/end_process.cpp\"\n")
+
   file(GLOB cocoa_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/shell/cocoa/*.mm")
-  add_executable(cocoa_gnustep_check ${cocoa_sources} "${PROJECT_SOURCE_DIR}/tests/macos/cocoa_smoke.mm")
+  add_executable(cocoa_gnustep_check ${cocoa_sources} "${end_process_unit}"
+                 "${PROJECT_SOURCE_DIR}/tests/macos/cocoa_smoke.mm")
   target_include_directories(cocoa_gnustep_check PRIVATE "${PROJECT_SOURCE_DIR}")
   target_include_directories(cocoa_gnustep_check SYSTEM PRIVATE ${gnustep_include_dirs})
   # The gates pass GCC's warning names to every compiler; clang ignores those it does not know.
   target_compile_options(cocoa_gnustep_check PRIVATE
-    ${gnustep_compile_options} -fobjc-runtime=gcc -std=c++20 -Wall -Wextra -Wpedantic -Werror
-    -Wno-unknown-warning-option)
+    ${gnustep_compile_options} -fobjc-runtime=gcc -Wall -Wextra -Wpedantic -Werror -Wno-unknown-warning-option)
+  set_target_properties(cocoa_gnustep_check PROPERTIES
+    OBJCXX_STANDARD 20 OBJCXX_STANDARD_REQUIRED ON OBJCXX_EXTENSIONS OFF)
   target_link_libraries(cocoa_gnustep_check PRIVATE ${gnustep_gui_libs})
 endif()
 

@@ -1,13 +1,13 @@
+#if __has_feature(objc_arc)
+#error "This file manages memory by hand (retain/release): build it without -fobjc-arc"
+#endif
+
 #import "desktop/launch_agent_approval.h"
 
 #import <Foundation/Foundation.h>
 #import <ServiceManagement/ServiceManagement.h>
 
 #include "base/log.h"
-
-#if __has_feature(objc_arc)
-#error "This file manages memory by hand (retain/release): build it without -fobjc-arc"
-#endif
 
 namespace ombrel::desktop {
 
