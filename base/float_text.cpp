@@ -62,11 +62,11 @@ Decimal neighbour(Decimal decimal, int step) {
 // with that length, the nearer.
 Decimal shortest_decimal(double value) {
     for (int count = 1;; ++count) {
-        const Decimal nearest = round_to_digits(value, count);
+        Decimal nearest = round_to_digits(value, count);
         const double back = read_back(nearest);
         if (back == value) return nearest;
         // The other decimal of this length around the value, on its far side.
-        const Decimal other = neighbour(nearest, back < value ? 1 : -1);
+        Decimal other = neighbour(nearest, back < value ? 1 : -1);
         if (read_back(other) == value) return other;
     }
 }

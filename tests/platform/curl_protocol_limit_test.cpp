@@ -50,8 +50,9 @@ TEST(CurlProtocolLimit, ANewLibcurlGetsTheNamedProtocols) {
                        {CURLOPT_PROTOCOLS, CURLE_OK},
                        {CURLOPT_REDIR_PROTOCOLS, CURLE_OK}});
     EXPECT_TRUE(limit_to_http_protocols(new_curl).ok());
-    EXPECT_EQ(new_curl.accepted, (std::vector<std::string>{std::to_string(CURLOPT_PROTOCOLS_STR) + "=http,https",
-                                                           std::to_string(CURLOPT_REDIR_PROTOCOLS_STR) + "=http,https"}));
+    EXPECT_EQ(new_curl.accepted,
+              (std::vector<std::string>{std::to_string(CURLOPT_PROTOCOLS_STR) + "=http,https",
+                                        std::to_string(CURLOPT_REDIR_PROTOCOLS_STR) + "=http,https"}));
 }
 
 TEST(CurlProtocolLimit, AHalfTakenNamedLimitFallsBackToTheMasks) {

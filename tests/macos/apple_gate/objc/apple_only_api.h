@@ -19,8 +19,6 @@
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy OMBREL_MACOS(10.6);
 @end
 
-// The bitmap format names of macOS 10.12 (GNUstep has the older spelling).
-enum : NSUInteger {
-    NSBitmapFormatAlphaFirst OMBREL_MACOS(10.12) = NSAlphaFirstBitmapFormat,
-    NSBitmapFormatAlphaNonpremultiplied OMBREL_MACOS(10.12) = NSAlphaNonpremultipliedBitmapFormat,
-};
+// The bitmap format name of macOS 10.12 (GNUstep has the older spelling).
+static const NSBitmapFormat NSBitmapFormatAlphaNonpremultiplied OMBREL_MACOS(10.12) =
+    NSAlphaNonpremultipliedBitmapFormat;

@@ -21,8 +21,7 @@ enum {
 __attribute__((availability(macos, introduced = 10.12))) os_log_t os_log_create(const char* subsystem,
                                                                                 const char* category);
 
-__attribute__((availability(macos, introduced = 10.12))) void _os_log_impl(void* dso, os_log_t log,
-                                                                           os_log_type_t type,
+__attribute__((availability(macos, introduced = 10.12))) void _os_log_impl(void* dso, os_log_t log, os_log_type_t type,
                                                                            const char* format, ...);
 
 #ifdef __cplusplus
