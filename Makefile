@@ -14,10 +14,10 @@ PACKAGE_DEP_GROUPS ?= build
 # The disk image carries one binary for arm64 and x86_64 (docs/macos.md).
 PACKAGE_CMAKE_FLAGS ?= -DOMBREL_UNIVERSAL=ON
 else
-# The GNUstep group lets the tests compile and run the Cocoa backend on Linux; the e2e group is the
-# headless desktop of the end-to-end test and of `make demo`; the windows group cross-builds the
-# Windows edition and runs its tests under wine.
-DEP_GROUPS ?= build gnustep e2e windows
+# The GNUstep group lets the tests compile and run the Cocoa backend on Linux, the apple group compile the
+# macOS edition by Apple's rules (the Apple gate); the e2e group is the headless desktop of the end-to-end
+# test and of `make demo`; the windows group cross-builds the Windows edition and runs its tests under wine.
+DEP_GROUPS ?= build gnustep apple e2e windows
 CLIENT ?= $(BUILD_DIR)/ombrel-wallpaper-client
 PACKAGE_DEP_GROUPS ?= build package
 PACKAGE_CMAKE_FLAGS ?=

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/log_sink.h"
+#include "base/system_log.h"
 
 namespace ombrel::log {
 
@@ -19,10 +20,13 @@ std::mutex& stderr_lock() {
     return *lock;
 }
 
-// One whole line under the lock, so lines of two threads never mix.
-void write_line(std::string_view line) {
+
+// One whole line under the lock, so lines of two threads never mix, then the same
+// line, without its line feed, to the system's log.
+void write_line(Level level, std::string_view line) {
     std::lock_guard<std::mutex> guard(stderr_lock());
     write_log_line(line);
+    send_to_system_log(level, line.substr(0, line.size() - 1));
 }
 }  // namespace
 
@@ -50,13 +54,13 @@ void write_record(Level level, std::string_view message) {
     std::string line;
     line.reserve(message.size() + 9);
     line.append(level_name(level)).append(" - ").append(message).push_back('\n');
-    write_line(line);
+    write_line(level, line);
 }
 
 void fatal(std::string_view message) {
     std::string line(message);
     line.push_back('\n');
-    write_line(line);
+    write_line(Level::Error, line);
     std::abort();
 }
 

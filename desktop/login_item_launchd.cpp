@@ -11,6 +11,7 @@
 
 #include "base/format.h"
 #include "base/utf8.h"
+#include "desktop/launch_agent_approval.h"
 #include "platform/error_text.h"
 #include "platform/file_io.h"
 #include "platform/user_home.h"
@@ -94,7 +95,7 @@ namespace {
 Result<bool> agent_is_enabled(const LoginEntry& entry) {
     auto path = launch_agent_file_path(entry);
     if (!path) return path.error_record();
-    return platform::path_exists(path.value());
+    return platform::path_exists(path.value()) && launch_agent_allowed_to_run(path.value());
 }
 
 // macOS runs an app that was opened from a disk image or a download folder,
