@@ -20,7 +20,6 @@ std::mutex& stderr_lock() {
     return *lock;
 }
 
-
 // One whole line under the lock, so lines of two threads never mix, then the same
 // line, without its line feed, to the system's log.
 void write_line(Level level, std::string_view line) {
