@@ -1,11 +1,11 @@
 #include "base/log.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+
+#include "base/log_sink.h"
+#include "base/system_log.h"
 
 namespace ombrel::log {
 
@@ -20,21 +20,12 @@ std::mutex& stderr_lock() {
     return *lock;
 }
 
-// One whole line under the lock, so lines of two threads never mix. A closed or
-// broken standard error drops the line.
-void write_line(std::string_view line) {
+// One whole line under the lock, so lines of two threads never mix, then the same
+// line, without its line feed, to the system's log.
+void write_line(Level level, std::string_view line) {
     std::lock_guard<std::mutex> guard(stderr_lock());
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    write_log_line(line);
+    send_to_system_log(level, line.substr(0, line.size() - 1));
 }
 }  // namespace
 
@@ -62,13 +53,13 @@ void write_record(Level level, std::string_view message) {
     std::string line;
     line.reserve(message.size() + 9);
     line.append(level_name(level)).append(" - ").append(message).push_back('\n');
-    write_line(line);
+    write_line(level, line);
 }
 
 void fatal(std::string_view message) {
     std::string line(message);
     line.push_back('\n');
-    write_line(line);
+    write_line(Level::Error, line);
     std::abort();
 }
 

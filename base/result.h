@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,17 +22,26 @@ public:
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
 
-    const T& value() const& { return std::get<0>(state_); }
-    T& value() & { return std::get<0>(state_); }
-    T&& value() && { return std::get<0>(std::move(state_)); }
+    const T& value() const& { return side<0>(state_); }
+    T& value() & { return side<0>(state_); }
+    T&& value() && { return std::move(side<0>(state_)); }
 
-    const std::string& error() const { return std::get<1>(state_).message; }
-    ErrorKind error_kind() const { return std::get<1>(state_).kind; }
+    const std::string& error() const { return side<1>(state_).message; }
+    ErrorKind error_kind() const { return side<1>(state_).kind; }
     // The whole error, its kind included, for handing it on unchanged.
-    const AppError& error_record() const { return std::get<1>(state_); }
+    const AppError& error_record() const { return side<1>(state_); }
     bool unavailable() const { return !ok() && error_kind() == ErrorKind::unavailable; }
 
 private:
+    // Reading the side that is not there is a programming error and stops the program. (Not
+    // std::get, whose std::bad_variant_access Apple's C++ library has only from macOS 10.14.)
+    template <std::size_t Side, class State>
+    static auto& side(State& state) {
+        auto* held = std::get_if<Side>(&state);
+        if (held == nullptr) std::abort();
+        return *held;
+    }
+
     std::variant<T, AppError> state_;
 };
 

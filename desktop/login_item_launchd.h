@@ -9,11 +9,11 @@
 namespace ombrel::desktop {
 
 // Launch at login through a per-user launch agent: a property list in
-// ~/Library/LaunchAgents. The file's existence is the whole setting; enabling
-// replaces it atomically (or creates it), creating the LaunchAgents folder but
-// not its parents. Enabling is refused while the program runs from a
-// translocated copy (a path component "AppTranslocation"), whose path would
-// not exist at the next login.
+// ~/Library/LaunchAgents. It is on when the file exists and, from macOS 13, the
+// system also lets it run (launch_agent_approval.h); enabling replaces the file
+// atomically (or creates it), creating the LaunchAgents folder but not its parents. Enabling is refused while the
+// program runs from a translocated copy (a path component "AppTranslocation"), whose path would not exist at the next
+// login.
 LoginItemMethod launchd_login_item();
 
 // The error of enabling launch at login from a translocated copy.

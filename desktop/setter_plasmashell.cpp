@@ -3,8 +3,8 @@
 #include "desktop/desktop_environment.h"
 #include "desktop/file_uri.h"
 #include "desktop/javascript_string.h"
+#include "desktop/picture_program.h"
 #include "desktop/session_bus.h"
-#include "desktop/setter_program.h"
 #include "platform/dbus/bus_error_text.h"
 
 namespace ombrel::desktop {
@@ -45,6 +45,6 @@ std::string plasma_wallpaper_script(const std::string& image_uri) {
            "}\n";
 }
 
-SetterMethod plasmashell_setter() { return {"plasma", true, kde_probe, set_plasma_picture}; }
+SetterMethod plasmashell_setter() { return {kde_probe, set_plasma_picture}; }
 
 }  // namespace ombrel::desktop

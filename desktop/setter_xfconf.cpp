@@ -6,9 +6,9 @@
 
 #include "base/utf8.h"
 #include "desktop/desktop_environment.h"
+#include "desktop/picture_program.h"
 #include "desktop/program_search.h"
 #include "desktop/session_bus.h"
-#include "desktop/setter_program.h"
 #include "platform/dbus/bus_error_text.h"
 
 namespace ombrel::desktop {
@@ -146,6 +146,6 @@ std::vector<std::string> active_monitor_outputs(std::string_view xrandr_output) 
     return outputs;
 }
 
-SetterMethod xfconf_setter() { return {"xfce", true, xfce_probe, set_xfce_picture}; }
+SetterMethod xfconf_setter() { return {xfce_probe, set_xfce_picture}; }
 
 }  // namespace ombrel::desktop

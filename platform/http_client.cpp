@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "platform/curl_protocol_limit.h"
 
 namespace ombrel::platform {
 
@@ -166,11 +167,6 @@ void configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchang
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     // Redirects are followed here, one hop at a time, so each can be judged before it is taken.
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-#if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-#else
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-#endif
 #if LIBCURL_VERSION_NUM >= 0x073600
     // A proxy's answer to CONNECT is not the server's head.
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -289,6 +285,8 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
     exchange.receiver = &receiver;
     exchange.limit = request.max_body_bytes;
     configure(h, request, headers.value().get(), exchange, detail);
+    EasyHandleOptions options(h);
+    if (auto limited = limit_to_http_protocols(options); !limited) return limited.error_record();
 
     std::optional<Clock::time_point> deadline;
     if (request.total_time_limit_seconds > 0)

@@ -7,6 +7,11 @@
 #   make check-tidy       clang-tidy (.clang-tidy) over the product sources
 #   make check-asan       the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make check-tsan       the tests that run threads under ThreadSanitizer
+#   make check-apple      the macOS edition by Apple's rules, on Linux: every source compiled for macOS 10.13
+#                         against libc++ with Apple's availability markings and, for the Objective-C++,
+#                         GNUstep's headers on Apple's code path (tests/macos/apple_gate.py); the bundle's
+#                         Info.plist and the signing step of the build CMake generates for a Mac
+#                         (tests/macos/check_darwin_build.py). On a Mac the SDK and the macOS CI job do this.
 #   make check-package    `make package`, then on Linux: the install into a staging folder, desktop-file-validate,
 #                         appstreamcli validate --no-net, and lintian on the .deb without errors
 # Sanitizer reports go to <build>/sanitizer-reports (the test client passes the settings on to the app it
@@ -18,6 +23,7 @@ WERROR_BUILD_DIR ?= build-werror
 TIDY_BUILD_DIR ?= build-tidy
 ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
+APPLE_BUILD_DIR ?= build-apple
 # Ports of their own, so gates never meet each other, `make test` (47613), the demo or the benchmarks.
 ASAN_SERVICE_PORT ?= 47616
 TSAN_SERVICE_PORT ?= 47617
@@ -42,9 +48,9 @@ TSAN_FLAGS := -fsanitize=thread $(SANITIZER_BASE_FLAGS)
 # the ASan gate and `make test` run it.
 TSAN_EXCLUDED := DeathTest|HostileServiceTest\.AHugePictureIsRefusedAtTheLimitWithoutHoldingMoreThanTheLimit
 
-.PHONY: check check-layers check-warnings check-format format check-tidy check-asan check-tsan check-package
+.PHONY: check check-layers check-warnings check-format format check-tidy check-asan check-tsan check-apple check-package
 
-check: check-layers check-warnings check-format check-tidy check-asan check-tsan check-package fuzz-check
+check: check-layers check-warnings check-format check-tidy check-apple check-asan check-tsan check-package fuzz-check
 
 check-layers:
 	python3 tools/check_layers.py
@@ -102,6 +108,16 @@ check-tsan: deps
 	$(call sanitizer_build,$(TSAN_BUILD_DIR),$(TSAN_FLAGS),$(TSAN_SERVICE_PORT))
 	$(call sanitizer_run,$(TSAN_BUILD_DIR),TSAN_OPTIONS=log_path=$(TSAN_REPORTS)/tsan:second_deadlock_stack=1,\
 		-L threads -E '$(TSAN_EXCLUDED)')
+
+# Configuring is enough: the gate compiles syntax only, from the source list the build writes.
+check-apple: deps
+ifneq ($(shell uname -s),Darwin)
+	@./tools/install-deps.sh apple
+	cmake -S . -B $(APPLE_BUILD_DIR) -DOMBREL_BUILD_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	python3 tests/macos/apple_gate.py $(APPLE_BUILD_DIR)/apple_gate/config.json
+	python3 tests/macos/check_info_plist.py $(APPLE_BUILD_DIR)/macos/Info.plist 10.13
+	python3 tests/macos/check_darwin_build.py . $(APPLE_BUILD_DIR)/darwin_build_check
+endif
 
 # The validators are Debian's; on macOS building the disk image is the check.
 check-package: package

@@ -1,12 +1,12 @@
 #include "wallpaper/wallpaper_info.h"
 
-#include <charconv>
 #include <cstddef>
 #include <iterator>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "base/float_text.h"
 #include "base/format.h"
 #include "base/lossy_utf8.h"
 #include "base/quote.h"
@@ -65,10 +65,9 @@ std::string position_text(const char* begin, const char* end) {
     return format_message("line {} column {}", line, column);
 }
 
+// The shortest text of the number, with ".0" added to a whole number written without an exponent.
 std::string float_text(double value) {
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, ec == std::errc() ? end : buffer);
+    std::string text = shortest_float_text(value);
     if (text.find_first_of(".eEni") == std::string::npos) text += ".0";
     return text;
 }

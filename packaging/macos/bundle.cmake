@@ -13,6 +13,9 @@ set(OMBREL_BUNDLE_VERSION "${PROJECT_VERSION}")
 set(OMBREL_BUNDLE_EXECUTABLE "ombrel-wallpaper-client")
 set(OMBREL_BUNDLE_ICON "${PROJECT_SOURCE_DIR}/icons/icon.icns")
 
+# A Developer ID identity signs with the hardened runtime (docs/macos.md); empty: an ad-hoc signature.
+set(OMBREL_CODESIGN_IDENTITY "" CACHE STRING "codesign identity of the bundle (empty: ad-hoc)")
+
 if(APPLE)
   option(OMBREL_UNIVERSAL "Build one binary for arm64 and x86_64" OFF)
   if(OMBREL_UNIVERSAL)
@@ -21,6 +24,14 @@ if(APPLE)
   if(NOT CMAKE_OSX_DEPLOYMENT_TARGET)
     set(CMAKE_OSX_DEPLOYMENT_TARGET "${OMBREL_MACOS_MINIMUM}" CACHE STRING "Oldest macOS the build runs on" FORCE)
   endif()
+endif()
+
+# The oldest macOS the bundle opens on is the one the build targets. Set here, in the directory's
+# scope, where CMake reads it when it writes the bundle's Info.plist.
+if(APPLE)
+  set(OMBREL_BUNDLE_MINIMUM_SYSTEM "${CMAKE_OSX_DEPLOYMENT_TARGET}")
+else()
+  set(OMBREL_BUNDLE_MINIMUM_SYSTEM "${OMBREL_MACOS_MINIMUM}")
 endif()
 
 # Sets the MACOSX_BUNDLE_* variables that Info.plist.in reads.
@@ -42,7 +53,15 @@ function(ombrel_setup_macos_bundle)
   if(OMBREL_BUILD_TESTS)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     add_test(NAME macos_info_plist
-             COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/macos/check_info_plist.py" "${plist}")
+             COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/macos/check_info_plist.py" "${plist}"
+                     "${OMBREL_BUNDLE_MINIMUM_SYSTEM}")
+    if(NOT APPLE)
+      # The build CMake generates for a Mac, configured here: its bundle's Info.plist and its signing step.
+      add_test(NAME macos_darwin_build
+               COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/macos/check_darwin_build.py"
+                       "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/darwin_build_check")
+      set_tests_properties(macos_darwin_build PROPERTIES TIMEOUT 300)
+    endif()
   endif()
 
   if(NOT APPLE)
@@ -64,10 +83,14 @@ function(ombrel_setup_macos_bundle)
   # CMake names a bundle after its executable; the product's bundle carries the
   # product name, with the same executable inside.
   set(product_bundle "${PROJECT_BINARY_DIR}/${OMBREL_BUNDLE_NAME}.app")
+  # Signed last, once the bundle is whole: Apple silicon runs only signed code.
   add_custom_command(TARGET ${app} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${product_bundle}"
     COMMAND ${CMAKE_COMMAND} -E copy_directory "$<TARGET_BUNDLE_DIR:${app}>" "${product_bundle}"
-    COMMENT "Assembling ${OMBREL_BUNDLE_NAME}.app"
+    COMMAND ${CMAKE_COMMAND} "-DBUNDLE=${product_bundle}" "-DIDENTITY=${OMBREL_CODESIGN_IDENTITY}"
+            "-DENTITLEMENTS=${PROJECT_SOURCE_DIR}/packaging/macos/entitlements.plist"
+            -P "${PROJECT_SOURCE_DIR}/packaging/macos/sign_bundle.cmake"
+    COMMENT "Assembling and signing ${OMBREL_BUNDLE_NAME}.app"
     VERBATIM)
   install(DIRECTORY "${product_bundle}" DESTINATION . USE_SOURCE_PERMISSIONS)
 

@@ -1,8 +1,12 @@
+#if __has_feature(objc_arc)
+#error "This file manages memory by hand (retain/release): build it without -fobjc-arc"
+#endif
+
 #import "shell/cocoa/app_delegate.h"
 
 #include <utility>
 
-#import "shell/cocoa/cocoa_backend.h"
+#include "shell/end_process.h"
 
 namespace {
 
@@ -43,7 +47,7 @@ using ReadyAction = std::function<void()>;
 
 - (NSApplicationTerminateReply)applicationShouldTerminate:(NSApplication*)sender {
     (void)sender;
-    ombrel::shell::cocoa::end_process(0);
+    ombrel::shell::end_process(0);
 }
 
 @end

@@ -22,8 +22,8 @@ using StatusItemFactory = NSStatusItem* (*)();
 NSStatusItem* system_status_item();
 
 // The shell's backend on AppKit: the NSApplication loop on the main thread and
-// one NSStatusItem tray icon with a plain NSMenu. Every call must come from the
-// main thread.
+// one NSStatusItem tray icon with a plain NSMenu. create_tray and run are called
+// on the main thread; set_menu and exit from any thread.
 class CocoaBackend final : public Backend, private MenuEventSink {
 public:
     // Tray icons come from the factory; tests hand in their own where the
@@ -35,6 +35,7 @@ public:
 
     // Also leaves the Dock: the program shows itself only through this icon.
     Status create_tray(const Icon& image, const MenuModel& menu) override;
+    // Builds and swaps the menu on the main thread, waiting there for it when called elsewhere.
     Status set_menu(const MenuModel& menu) override;
     [[noreturn]] void run(std::function<void()> on_ready,
                           std::function<void(const std::string& item_id)> on_click) override;
@@ -46,6 +47,7 @@ public:
 private:
     void menu_item_chosen(const std::string& item_id) override;
     void set_accessory_activation_policy();
+    Status replace_menu(const MenuModel& menu);
 
     StatusItemFactory make_status_item_;
     OmbrelMenuTarget* menu_target_;
@@ -53,10 +55,5 @@ private:
     NSStatusItem* tray_ = nil;
     std::function<void(const std::string&)> on_click_;
 };
-
-// Ends the process at once with the status, after flushing the C streams: no
-// exit handlers or static destructors run, since background threads may still
-// be using them.
-[[noreturn]] void end_process(int code);
 
 }  // namespace ombrel::shell::cocoa

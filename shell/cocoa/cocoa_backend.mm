@@ -1,14 +1,17 @@
+#if __has_feature(objc_arc)
+#error "This file manages memory by hand (retain/release): build it without -fobjc-arc"
+#endif
+
 #import "shell/cocoa/cocoa_backend.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #import "shell/cocoa/app_delegate.h"
+#import "shell/cocoa/main_thread_call.h"
 #import "shell/cocoa/native_menu.h"
 #import "shell/cocoa/status_image.h"
 
-#include "base/format.h"
+#include "shell/end_process.h"
 
 namespace ombrel::shell::cocoa {
 
@@ -17,9 +20,12 @@ NSStatusItem* system_status_item() {
 }
 
 CocoaBackend::CocoaBackend(StatusItemFactory make_status_item) : make_status_item_(make_status_item) {
-    // Creates the shared application, so the tray icon can be made before the loop runs.
-    [NSApplication sharedApplication];
-    menu_target_ = [[OmbrelMenuTarget alloc] initWithSink:this];
+    // Creates the shared application, so the tray icon can be made before the loop runs; in a
+    // pool of its own, since the caller may have none.
+    @autoreleasepool {
+        [NSApplication sharedApplication];
+        menu_target_ = [[OmbrelMenuTarget alloc] initWithSink:this];
+    }
 }
 
 CocoaBackend::~CocoaBackend() {
@@ -37,49 +43,40 @@ CocoaBackend::~CocoaBackend() {
 Status CocoaBackend::create_tray(const Icon& image, const MenuModel& model) {
     if (tray_ != nil) return make_error("a tray icon already exists");
     set_accessory_activation_policy();
-    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    Result<NSImage*> picture = make_status_image(image);
-    if (!picture) {
-        AppError error = picture.error_record();
-        [pool drain];
-        return error;
-    }
-    Result<NSMenu*> menu = build_native_menu(model, menu_target_);
-    if (!menu) {
-        AppError error = menu.error_record();
-        [pool drain];
-        return error;
-    }
-    NSStatusItem* item = make_status_item_();
-    if (item == nil) {
-        [pool drain];
-        return make_error("unable to create the tray icon");
-    }
-    [item retain];  // the status bar does not keep its items alive
+    @autoreleasepool {
+        Result<NSImage*> picture = make_status_image(image);
+        if (!picture) return picture.error_record();
+        Result<NSMenu*> menu = build_native_menu(model, menu_target_);
+        if (!menu) return menu.error_record();
+        NSStatusItem* item = make_status_item_();
+        if (item == nil) return make_error("unable to create the tray icon");
+        [item retain];  // the status bar does not keep its items alive
 #ifdef GNUSTEP
-    [item setImage:picture.value()];
+        [item setImage:picture.value()];
 #else
-    [[item button] setImage:picture.value()];
+        [[item button] setImage:picture.value()];
 #endif
-    // A status item with a menu opens it on a left or a right click.
-    [item setMenu:menu.value()];
-    tray_ = item;
-    [pool drain];
+        // A status item with a menu opens it on a left or a right click.
+        [item setMenu:menu.value()];
+        tray_ = item;
+    }
     return {};
 }
 
 Status CocoaBackend::set_menu(const MenuModel& model) {
+    Status replaced;
+    run_on_main_thread([&] { replaced = replace_menu(model); });
+    return replaced;
+}
+
+Status CocoaBackend::replace_menu(const MenuModel& model) {
     if (tray_ == nil) return make_error("no tray icon");
-    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    Result<NSMenu*> menu = build_native_menu(model, menu_target_);
-    if (!menu) {
-        AppError error = menu.error_record();
-        [pool drain];
-        return error;  // the icon keeps its previous menu
+    @autoreleasepool {
+        Result<NSMenu*> menu = build_native_menu(model, menu_target_);
+        if (!menu) return menu.error_record();  // the icon keeps its previous menu
+        // The status item releases the previous menu and its items.
+        [tray_ setMenu:menu.value()];
     }
-    // The status item releases the previous menu and its items.
-    [tray_ setMenu:menu.value()];
-    [pool drain];
     return {};
 }
 
@@ -92,12 +89,12 @@ void CocoaBackend::set_accessory_activation_policy() {
 
 void CocoaBackend::run(std::function<void()> on_ready, std::function<void(const std::string& item_id)> on_click) {
     on_click_ = std::move(on_click);
-    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    delegate_ = make_app_delegate(on_ready);
-    [NSApp setDelegate:delegate_];
-    [NSApp run];
+    @autoreleasepool {
+        delegate_ = make_app_delegate(on_ready);
+        [NSApp setDelegate:delegate_];
+        [NSApp run];
+    }
     // The loop returns only when something stopped it; nothing here does.
-    [pool drain];
     end_process(0);
 }
 
@@ -107,11 +104,6 @@ NSStatusItem* CocoaBackend::status_item() const { return tray_; }
 
 void CocoaBackend::menu_item_chosen(const std::string& item_id) {
     if (on_click_) on_click_(item_id);
-}
-
-void end_process(int code) {
-    std::fflush(nullptr);
-    std::_Exit(code);
 }
 
 }  // namespace ombrel::shell::cocoa

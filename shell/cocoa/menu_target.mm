@@ -1,3 +1,7 @@
+#if __has_feature(objc_arc)
+#error "This file manages memory by hand (retain/release): build it without -fobjc-arc"
+#endif
+
 #import "shell/cocoa/menu_target.h"
 
 @implementation OmbrelMenuTarget

@@ -1,5 +1,6 @@
-// Drives the Cocoa backend through its public interface: the tray icon and its menu, menu events and the exit request.
-// Built on Linux against GNUstep (and runnable under Xvfb), and buildable on macOS as is.
+// Drives the Cocoa backend through its public interface: the tray icon and its menu, menu events, the menu replaced
+// from another thread, and the exit request. Built on Linux against GNUstep (and runnable under Xvfb), and buildable
+// on macOS as is.
 //
 //   cocoa_smoke                      run every check, end with status 0 when all hold
 //   COCOA_SMOKE_EXIT=N cocoa_smoke   end from inside the loop with status N
@@ -9,6 +10,9 @@
 //                                    and whatever exit handlers or destructors run
 //
 // No command-line arguments: AppKit takes plain arguments for files to open.
+#if __has_feature(objc_arc)
+#error "This file manages memory by hand (retain/release): build it without -fobjc-arc"
+#endif
 
 #import <AppKit/AppKit.h>
 
@@ -17,11 +21,17 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #import "shell/cocoa/cocoa_backend.h"
+#import "shell/cocoa/main_thread_call.h"
 
 #ifdef GNUSTEP
+// Menus handed to a status item on a thread other than the main one: AppKit
+// objects belong to the main thread.
+static int g_menus_set_elsewhere = 0;
+
 // GNUstep's status bar is a stub that makes no items, and its NSStatusItem
 // keeps neither menu nor image. This stand-in keeps both, owning its menu as
 // AppKit's item does, so the backend's own work can be checked here.
@@ -38,6 +48,7 @@
     [super dealloc];
 }
 - (void)setMenu:(NSMenu*)menu {
+    if (![NSThread isMainThread]) ++g_menus_set_elsewhere;
     [menu retain];
     [menu_ release];
     menu_ = menu;
@@ -59,7 +70,9 @@
 using ombrel::shell::Icon;
 using ombrel::shell::MenuItem;
 using ombrel::shell::MenuModel;
+using ombrel::Status;
 using ombrel::shell::cocoa::CocoaBackend;
+using ombrel::shell::cocoa::run_on_main_thread;
 
 namespace {
 
@@ -161,8 +174,7 @@ void run_smoke() {
     auto backend = std::make_unique<CocoaBackend>(test_status_item);
     CocoaBackend& shell = *backend;
 
-    // The loop never returns, so these locals outlive every callback. (GCC's
-    // Objective-C++ reads a capture list with a comma as a message send, hence [&].)
+    // The loop never returns, so these locals outlive every callback.
     std::vector<std::string> event_log;
     std::vector<std::string>* events = &event_log;
     bool main_thread_only = true;
@@ -250,15 +262,39 @@ void run_smoke() {
 
         check(*on_main_thread, "menu events arrive on the main thread");
 
-        // Ends the run through the quit item's handler.
-        events->clear();
-        quit_ends_run = true;
-        const NSInteger quit_index = [second indexOfItemWithRepresentedObject:@"quit"];
-        check(quit_index == 5, "quit is the last item");
-        [second performActionForItemAtIndex:quit_index];
-        std::printf("FAIL: the exit request returned\n");
-        std::fflush(stdout);
-        std::_Exit(1);
+        // What the command thread does: set_menu from another thread returns once the main
+        // thread has swapped the menu, and hands back the error when it could not. The checks
+        // and the quit go back to the main thread; the loop keeps running meanwhile.
+        std::thread([&shell, item, second, events, &quit_ends_run] {
+            const MenuModel third = tray_model(false);
+            const Status set_elsewhere = shell.set_menu(third);
+            NSMenu* after = [item menu];
+            MenuModel broken_elsewhere = tray_model(true);
+            broken_elsewhere[3].label = "\xc3";
+            const Status failed_elsewhere = shell.set_menu(broken_elsewhere);
+            NSMenu* after_failure = [item menu];
+            run_on_main_thread([&] {
+                check(set_elsewhere.ok(), "set_menu from another thread succeeds");
+                check(after != second, "the menu was swapped before set_menu returned to the other thread");
+                check_menu_matches(after, third, "menu set from another thread");
+                check(!failed_elsewhere.ok() && failed_elsewhere.error() == "menu item autostart is not valid UTF-8",
+                      "the error of a failed set_menu reaches the other thread");
+                check(after_failure == after, "a failed set_menu from another thread keeps the menu");
+#ifdef GNUSTEP
+                check(g_menus_set_elsewhere == 0, "the status item gets its menus on the main thread only");
+#endif
+
+                // Ends the run through the quit item's handler.
+                events->clear();
+                quit_ends_run = true;
+                const NSInteger quit_index = [after indexOfItemWithRepresentedObject:@"quit"];
+                check(quit_index == 5, "quit is the last item");
+                [after performActionForItemAtIndex:quit_index];
+                std::printf("FAIL: the exit request returned\n");
+                std::fflush(stdout);
+                std::_Exit(1);
+            });
+        }).detach();
     };
 
     backend.release();  // ends with the process
@@ -275,34 +311,34 @@ void report_exit_handlers() { std::printf(" and exit handlers ran"); }
 }  // namespace
 
 int main() {
-    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    if (std::getenv("COCOA_SMOKE_TERMINATE") != nullptr) {
-        static DestructorWitness witness;
-        std::atexit(report_exit_handlers);
-        static CocoaBackend* backend = new CocoaBackend();  // ends with the process
-        backend->run(
-            []() {
-                // No newline: ending the process must flush what is buffered.
-                std::printf("terminating");
-                [NSApp terminate:nil];
-                std::printf(" and terminate: returned");
-                std::fflush(stdout);
-                std::_Exit(3);
-            },
-            [](const std::string&) {});
+    @autoreleasepool {
+        if (std::getenv("COCOA_SMOKE_TERMINATE") != nullptr) {
+            static DestructorWitness witness;
+            std::atexit(report_exit_handlers);
+            static CocoaBackend* backend = new CocoaBackend();  // ends with the process
+            backend->run(
+                []() {
+                    // No newline: ending the process must flush what is buffered.
+                    std::printf("terminating");
+                    [NSApp terminate:nil];
+                    std::printf(" and terminate: returned");
+                    std::fflush(stdout);
+                    std::_Exit(3);
+                },
+                [](const std::string&) {});
+        }
+        if (const char* exit_status = std::getenv("COCOA_SMOKE_EXIT")) {
+            static const int code = std::atoi(exit_status);
+            static CocoaBackend* backend = new CocoaBackend();  // ends with the process
+            backend->run(
+                []() {
+                    // No newline: the exit request must flush what is buffered.
+                    std::printf("ending with %d", code);
+                    backend->exit(code);
+                },
+                [](const std::string&) {});
+        }
+        run_smoke();
     }
-    if (const char* exit_status = std::getenv("COCOA_SMOKE_EXIT")) {
-        static const int code = std::atoi(exit_status);
-        static CocoaBackend* backend = new CocoaBackend();  // ends with the process
-        backend->run(
-            []() {
-                // No newline: the exit request must flush what is buffered.
-                std::printf("ending with %d", code);
-                backend->exit(code);
-            },
-            [](const std::string&) {});
-    }
-    run_smoke();
-    [pool drain];
     return 1;
 }

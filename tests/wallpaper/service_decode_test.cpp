@@ -64,6 +64,38 @@ TEST(ServiceDecodeTest, NamesTheRecordsOwnFaultsWithThePositionWhereReadingStopp
     }
 }
 
+// A number is named in its shortest form, with ".0" on a whole number: the texts the
+// decoder gave when it used std::to_chars, which Apple's library lacks before macOS 13.3.
+TEST(ServiceDecodeTest, NamesAFloatingPointValueInItsShortestForm) {
+    struct Case {
+        std::string body;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"1e300", "invalid type: floating point `1e+300`, expected struct WallpaperInfo at line 1 column 5"},
+        {"-0.0", "invalid type: floating point `-0.0`, expected struct WallpaperInfo at line 1 column 4"},
+        {"5e-324", "invalid type: floating point `5e-324`, expected struct WallpaperInfo at line 1 column 6"},
+        {"  4.9406564584124654e-324 ",
+         "invalid type: floating point `5e-324`, expected struct WallpaperInfo at line 1 column 25"},
+        {"123456789.0",
+         "invalid type: floating point `123456789.0`, expected struct WallpaperInfo at line 1 column 11"},
+        {"0.1", "invalid type: floating point `0.1`, expected struct WallpaperInfo at line 1 column 3"},
+        {"-1.7976931348623157e308",
+         "invalid type: floating point `-1.7976931348623157e+308`, expected struct WallpaperInfo at line 1 column 23"},
+        {R"(["a", 1e22])", "invalid type: floating point `1e+22`, expected a string at line 1 column 10"},
+        {R"([100000.0, "u"])", "invalid type: floating point `1e+05`, expected a string at line 1 column 9"},
+        {R"({"file_name":1E-7,"url":"u"})",
+         "invalid type: floating point `1e-07`, expected a string at line 1 column 17"},
+        {R"({"url":2.50,"file_name":"f"})",
+         "invalid type: floating point `2.5`, expected a string at line 1 column 11"},
+    };
+    for (const auto& c : cases) {
+        auto decoded = decode_wallpaper_info(c.body);
+        ASSERT_FALSE(decoded.ok()) << c.body;
+        EXPECT_EQ(decoded.error(), c.error) << c.body;
+    }
+}
+
 TEST(ServiceDecodeTest, ReportsSyntaxFaultsWithTheReadersDescription) {
     struct Case {
         std::string body;

@@ -1,0 +1,34 @@
+#if __has_feature(objc_arc)
+#error "This file manages memory by hand (retain/release): build it without -fobjc-arc"
+#endif
+
+#import "desktop/launch_agent_approval.h"
+
+#import <Foundation/Foundation.h>
+#import <ServiceManagement/ServiceManagement.h>
+
+#include "base/log.h"
+
+namespace ombrel::desktop {
+
+bool launch_agent_allowed_to_run(const std::string& plist_path) {
+    if (@available(macOS 13.0, *)) {
+        @autoreleasepool {
+            NSString* path = [[[NSString alloc] initWithBytes:plist_path.data()
+                                                       length:plist_path.size()
+                                                     encoding:NSUTF8StringEncoding] autorelease];
+            // A path that is not UTF-8 cannot be asked about; the file decides, as before macOS 13.
+            if (path == nil) return true;
+            const SMAppServiceStatus status = [SMAppService statusForLegacyURL:[NSURL fileURLWithPath:path
+                                                                                          isDirectory:NO]];
+            if (status == SMAppServiceStatusRequiresApproval) {
+                LOG_WARN("Launch at login is switched off in System Settings: allow it under General > Login Items > "
+                         "Allow in the Background");
+            }
+            return status == SMAppServiceStatusEnabled;
+        }
+    }
+    return true;
+}
+
+}  // namespace ombrel::desktop

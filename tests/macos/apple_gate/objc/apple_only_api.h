@@ -1,0 +1,24 @@
+// The Apple-only API the macOS edition's Objective-C++ uses, declared in Apple's spelling with
+// the availability Apple's SDK gives it, on top of GNUstep's AppKit headers. The Apple gate
+// (tests/macos/apple_gate.py) includes it before every .mm file, compiled with GNUSTEP undefined
+// and -Werror=unguarded-availability: a call to anything newer than the deployment target
+// without an @available check fails the gate. Nothing here is built or run.
+#pragma once
+
+#import <AppKit/AppKit.h>
+
+#define OMBREL_MACOS(version) __attribute__((availability(macos, introduced = version)))
+
+// NSStatusItem's button (macOS 10.10), where Apple draws the item's image.
+@interface NSStatusItem (AppleOnly)
+- (NSStatusBarButton*)button OMBREL_MACOS(10.10);
+@end
+
+// -[NSApplication setActivationPolicy:] (macOS 10.6); GNUstep has the policies but not the setter.
+@interface NSApplication (AppleOnly)
+- (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy OMBREL_MACOS(10.6);
+@end
+
+// The bitmap format name of macOS 10.12 (GNUstep has the older spelling).
+static const NSBitmapFormat NSBitmapFormatAlphaNonpremultiplied OMBREL_MACOS(10.12) =
+    NSAlphaNonpremultipliedBitmapFormat;
