@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "app/manifest.h"
 #include "app/shell_choice.h"
 #include "base/log.h"
@@ -28,11 +29,6 @@ bool set_and_not_empty(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-void print_usage(std::FILE* out) {
-    std::fprintf(out, "Usage: %.*s [--console]\n", static_cast<int>(manifest::PACKAGE_NAME.size()),
-                 manifest::PACKAGE_NAME.data());
-}
-
 ShellChoice console_shell() { return {std::nullopt, std::make_unique<shell::console::ConsoleBackend>()}; }
 
 // The console shell keeps the connection open, never processed, for the rest of
@@ -45,21 +41,9 @@ ShellChoice console_shell_keeping(Result<dbus::Bus>& bus) {
 }  // namespace
 
 ShellChoice choose_shell(int argc, char** argv) {
-    bool console_forced = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--console") {
-            console_forced = true;
-        } else if (arg == "--help" || arg == "-h") {
-            print_usage(stdout);
-            return {0, nullptr};
-        } else {
-            std::fprintf(stderr, "%.*s: unknown option '%s'\n", static_cast<int>(manifest::PACKAGE_NAME.size()),
-                         manifest::PACKAGE_NAME.data(), argv[i]);
-            print_usage(stderr);
-            return {2, nullptr};
-        }
-    }
+    const CommandLine command_line = read_command_line(argc, argv);
+    if (command_line.exit_status) return {*command_line.exit_status, nullptr};
+    const bool console_forced = command_line.console_forced;
 
     // A bus that does not answer within a few seconds counts as none.
     auto bus = dbus::open_session_bus();

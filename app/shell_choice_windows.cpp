@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "app/manifest.h"
 #include "app/shell_choice.h"
 #include "base/log.h"
@@ -18,11 +19,6 @@
 namespace ombrel {
 
 namespace {
-
-void print_usage(std::FILE* out) {
-    std::fprintf(out, "Usage: %.*s [--console]\n", static_cast<int>(manifest::PACKAGE_NAME.size()),
-                 manifest::PACKAGE_NAME.data());
-}
 
 enum class Claim { ours, taken, unknown };
 
@@ -45,21 +41,9 @@ Claim claim_single_instance(std::string& problem) {
 }  // namespace
 
 ShellChoice choose_shell(int argc, char** argv) {
-    bool console_forced = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--console") {
-            console_forced = true;
-        } else if (arg == "--help" || arg == "-h") {
-            print_usage(stdout);
-            return {0, nullptr};
-        } else {
-            std::fprintf(stderr, "%.*s: unknown option '%s'\n", static_cast<int>(manifest::PACKAGE_NAME.size()),
-                         manifest::PACKAGE_NAME.data(), argv[i]);
-            print_usage(stderr);
-            return {2, nullptr};
-        }
-    }
+    const CommandLine command_line = read_command_line(argc, argv);
+    if (command_line.exit_status) return {*command_line.exit_status, nullptr};
+    const bool console_forced = command_line.console_forced;
 
     std::string problem;
     switch (claim_single_instance(problem)) {
