@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test package clean
+.PHONY: all deps configure build run test test-windows package clean
 
 all: build
 
@@ -16,11 +16,23 @@ PACKAGE_CMAKE_FLAGS ?= -DOMBREL_UNIVERSAL=ON
 else
 # The GNUstep group lets the tests compile and run the Cocoa backend on Linux, the apple group compile the
 # macOS edition by Apple's rules (the Apple gate); the e2e group is the headless desktop of the end-to-end
-# test and of `make demo`.
-DEP_GROUPS ?= build gnustep apple e2e
+# test and of `make demo`; the windows group cross-builds the Windows edition and runs its tests under wine.
+DEP_GROUPS ?= build gnustep apple e2e windows
 CLIENT ?= $(BUILD_DIR)/ombrel-wallpaper-client
 PACKAGE_DEP_GROUPS ?= build package
 PACKAGE_CMAKE_FLAGS ?=
+# After the Linux tests, the Windows edition's in a second build folder (tests/windows/).
+TEST_WINDOWS ?= 1
+endif
+
+# The Windows edition, cross-built with mingw-w64 (cmake/mingw-w64.cmake).
+WINDOWS_BUILD_DIR ?= build-windows
+WINDOWS_TOOLCHAIN = --toolchain cmake/mingw-w64.cmake
+# `make package WINDOWS=1`: the NSIS installer instead of the host's package.
+ifeq ($(WINDOWS),1)
+PACKAGE_DEP_GROUPS = windows
+PACKAGE_CMAKE_FLAGS = $(WINDOWS_TOOLCHAIN)
+PACKAGE_BUILD_DIR ?= build-package-windows
 endif
 
 deps:
@@ -38,6 +50,18 @@ run: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+ifeq ($(TEST_WINDOWS),1)
+	$(MAKE) test-windows
+endif
+
+# A step of its own rather than a CTest entry of the host build: another toolchain needs its own
+# configure and build folder, and its tests share one wine session (ctest runs them serially
+# around it). The default build type (RelWithDebInfo): see docs/windows.md on the Release build.
+test-windows:
+	@./tools/install-deps.sh windows
+	cmake -S . -B $(WINDOWS_BUILD_DIR) $(WINDOWS_TOOLCHAIN) $(WINDOWS_CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+	cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure
 
 # A Release build of the program alone in a folder of its own, then CPack: the .deb on Linux
 # (packaging/linux/), the disk image on macOS (packaging/macos/). cpack installs what is built and
@@ -48,9 +72,13 @@ package:
 	@./tools/install-deps.sh $(PACKAGE_DEP_GROUPS)
 	cmake -S . -B $(PACKAGE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DOMBREL_BUILD_TESTS=OFF \
 		-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON $(PACKAGE_CMAKE_FLAGS) $(CMAKE_FLAGS)
+ifeq ($(WINDOWS),1)
+	cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS) --target windows_installer
+else
 	cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS) --target ombrel-wallpaper-client
 	rm -f $(PACKAGE_BUILD_DIR)/*.deb $(PACKAGE_BUILD_DIR)/*.dmg
 	cd $(PACKAGE_BUILD_DIR) && cpack
+endif
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -10,8 +10,10 @@
 #include "app/manifest.h"
 #include "app/shell_choice.h"
 #include "base/log.h"
+#include "platform/dbus/bus_open.h"
+#include "platform/dbus/name_claim.h"
 #include "shell/console/console_backend.h"
-#include "shell/sni/bus_connection.h"
+#include "shell/sni/bus_names.h"
 #include "shell/sni/sni_backend.h"
 
 namespace ombrel {
@@ -19,6 +21,7 @@ namespace ombrel {
 namespace {
 
 namespace sni = shell::sni;
+namespace dbus = platform::dbus;
 
 bool set_and_not_empty(const char* name) {
     const char* value = std::getenv(name);
@@ -34,7 +37,7 @@ ShellChoice console_shell() { return {std::nullopt, std::make_unique<shell::cons
 
 // The console shell keeps the connection open, never processed, for the rest of
 // the run: it still owns the single-instance name.
-ShellChoice console_shell_keeping(Result<sni::Bus>& bus) {
+ShellChoice console_shell_keeping(Result<dbus::Bus>& bus) {
     if (bus) static_cast<void>(std::move(bus).value().release());
     return console_shell();
 }
@@ -58,12 +61,13 @@ ShellChoice choose_shell(int argc, char** argv) {
         }
     }
 
-    auto bus = sni::open_session_bus();
+    // A bus that does not answer within a few seconds counts as none.
+    auto bus = dbus::open_session_bus();
     const std::string bus_problem = bus ? std::string() : bus.error();
     if (bus) {
         const auto name = sni::bus_name_from_identifier(manifest::IDENTIFIER);
-        const auto claim = sni::claim_bus_name(bus.value().get(), name);
-        if (claim && claim.value() == sni::NameClaim::taken) {
+        const auto claim = dbus::claim_bus_name(bus.value().get(), name);
+        if (claim && claim.value() == dbus::NameClaim::taken) {
             LOG_INFO("{} is already running", manifest::PRODUCT_NAME);
             return {0, nullptr};
         }

@@ -1,12 +1,10 @@
 #include "base/log.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 
+#include "base/log_sink.h"
 #include "base/system_log.h"
 
 namespace ombrel::log {
@@ -22,26 +20,11 @@ std::mutex& stderr_lock() {
     return *lock;
 }
 
-// A closed or broken standard error drops the line.
-void write_to_stderr(std::string_view line) {
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-}
-
 // One whole line under the lock, so lines of two threads never mix, then the same
 // line, without its line feed, to the system's log.
 void write_line(Level level, std::string_view line) {
     std::lock_guard<std::mutex> guard(stderr_lock());
-    write_to_stderr(line);
+    write_log_line(line);
     send_to_system_log(level, line.substr(0, line.size() - 1));
 }
 }  // namespace

@@ -155,9 +155,9 @@ struct ClickFootprint {
 ClickFootprint alternating_clicks(TestService& service, const FakePrograms& fakes, int clicks) {
     ombrel::testing::TempDir home;
     serve_picture(service, "clicks.jpg", "/clicks.jpg", kSmallPictureBytes);
-    service.set_route("/zh-cn/today", {{"body", nlohmann::json{{"file_name", "clicks-china.jpg"},
-                                                               {"url", service.url("/clicks.jpg")}}
-                                                     .dump()}});
+    service.set_route(
+        "/zh-cn/today",
+        {{"body", nlohmann::json{{"file_name", "clicks-china.jpg"}, {"url", service.url("/clicks.jpg")}}.dump()}});
     auto app = start_app(home.path().string(), fakes);
     app->send_line("daily_global");
     if (!wait_for_count(*app, kSetLine, 1)) throw std::runtime_error("warm-up failed:\n" + app->stderr_text());
@@ -212,8 +212,8 @@ int run_bench(int argc, char** argv) {
     constexpr int kClicks = 600;
     const ClickFootprint clicks = alternating_clicks(service, fakes, kClicks);
     std::printf("after %d alternating feed clicks\n", kClicks);
-    print_figure("threads", std::to_string(clicks.threads_after) + " (most seen " +
-                                std::to_string(clicks.most_threads) + ")",
+    print_figure("threads",
+                 std::to_string(clicks.threads_after) + " (most seen " + std::to_string(clicks.most_threads) + ")",
                  "main, commands, one worker", "<= 3", clicks.most_threads <= 3);
     const long rss_growth = clicks.rss_after_kib - clicks.rss_before_kib;
     print_figure("resident memory (VmRSS)", mib(static_cast<double>(clicks.rss_after_kib)),

@@ -8,7 +8,7 @@
 # builds for GCC's Objective-C runtime, the one GNUstep's libraries use, whose
 # headers come with gobjc++.
 
-if(APPLE)
+if(APPLE OR WIN32)
   return()
 endif()
 
@@ -85,7 +85,8 @@ if(OMBREL_COCOA_CHECK_READY)
     ${gnustep_compile_options} -fobjc-runtime=gcc -Wall -Wextra -Wpedantic -Werror -Wno-unknown-warning-option)
   set_target_properties(cocoa_gnustep_check PROPERTIES
     OBJCXX_STANDARD 20 OBJCXX_STANDARD_REQUIRED ON OBJCXX_EXTENSIONS OFF)
-  target_link_libraries(cocoa_gnustep_check PRIVATE ${gnustep_gui_libs})
+  # end_process ends the running children through the platform layer.
+  target_link_libraries(cocoa_gnustep_check PRIVATE ombrel_platform ${gnustep_gui_libs})
 endif()
 
 function(ombrel_add_cocoa_check_tests)

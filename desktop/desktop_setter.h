@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -11,10 +12,8 @@ namespace ombrel::desktop {
 // One way of making a picture file the picture of every desktop. The action logs
 // its own success line.
 struct SetterMethod {
-    const char* name;
-    bool automatic;  // tried without being asked for by name
     Probe probe;
-    Status (*set_picture)(const std::string& path);
+    std::function<Status(const std::string& path)> set_picture;
 };
 
 using SetterTable = std::span<const SetterMethod>;

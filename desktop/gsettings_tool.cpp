@@ -5,7 +5,7 @@
 #include <set>
 
 #include "base/utf8.h"
-#include "desktop/setter_program.h"
+#include "desktop/picture_program.h"
 
 namespace ombrel::desktop {
 namespace {

@@ -21,8 +21,6 @@ struct LoginEntry {
 // One way of starting the program at login. Its record on disk is the whole
 // setting: nothing else remembers whether it is on.
 struct LoginItemMethod {
-    const char* name;
-    bool automatic;
     Probe probe;
     Result<bool> (*is_enabled)(const LoginEntry& entry);
     Status (*enable)(const LoginEntry& entry);

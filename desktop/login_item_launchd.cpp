@@ -20,11 +20,6 @@ namespace ombrel::desktop {
 
 namespace {
 
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
 std::string code_point_text(std::uint32_t cp) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
@@ -100,7 +95,7 @@ namespace {
 Result<bool> agent_is_enabled(const LoginEntry& entry) {
     auto path = launch_agent_file_path(entry);
     if (!path) return path.error_record();
-    return exists(path.value()) && launch_agent_allowed_to_run(path.value());
+    return platform::path_exists(path.value()) && launch_agent_allowed_to_run(path.value());
 }
 
 // macOS runs an app that was opened from a disk image or a download folder,
@@ -119,7 +114,7 @@ bool is_translocated(std::string_view program) {
 
 Status enable_agent(const LoginEntry& entry) {
     const std::string& program = entry.program_path;
-    if (!exists(program)) return make_error(format_message("app path doesn't exist: {}", program));
+    if (!platform::path_exists(program)) return make_error(format_message("app path doesn't exist: {}", program));
     if (program.empty() || program[0] != '/')
         return make_error(format_message("app path is not absolute: {}", program));
     if (is_translocated(program)) return make_error(kTranslocatedAppError);
@@ -134,7 +129,8 @@ Status enable_agent(const LoginEntry& entry) {
 
     // Only the LaunchAgents folder itself is created; a missing Library is an error.
     const std::string folder = home.value() + "/Library/LaunchAgents";
-    if (!exists(folder) && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return platform::os_error(errno);
+    if (!platform::path_exists(folder) && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+        return platform::os_error(errno);
 
     // Replaced as a whole: an interrupted write must not leave launchd a
     // truncated agent, nor the menu a file that counts as enabled.
@@ -144,15 +140,13 @@ Status enable_agent(const LoginEntry& entry) {
 Status disable_agent(const LoginEntry& entry) {
     auto path = launch_agent_file_path(entry);
     if (!path) return path.error_record();
-    if (!exists(path.value())) return {};
+    if (!platform::path_exists(path.value())) return {};
     if (::unlink(path.value().c_str()) != 0) return platform::os_error(errno);
     return {};
 }
 
 }  // namespace
 
-LoginItemMethod launchd_login_item() {
-    return {"launch agent", true, always_applies, agent_is_enabled, enable_agent, disable_agent};
-}
+LoginItemMethod launchd_login_item() { return {always_applies, agent_is_enabled, enable_agent, disable_agent}; }
 
 }  // namespace ombrel::desktop

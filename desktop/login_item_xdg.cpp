@@ -101,11 +101,6 @@ std::string_view trim_blanks(std::string_view text) {
     return text;
 }
 
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
 Status autostart_probe() {
     if (auto folder = autostart_folder(); !folder) return make_unavailable(folder.error());
     return {};
@@ -124,11 +119,22 @@ Result<bool> entry_is_enabled(const LoginEntry& entry) {
     return autostart_entry_enabled(text.value());
 }
 
+// What the Exec rules can write but the programs that start autostart entries
+// cannot take in a program's path. GLib (2.74) and systemd's autostart
+// generator (252) look for the program before they expand field codes, so a
+// `%` (written `%%`) names no file; systemd refuses an executable whose path
+// holds a quote or a backslash, and reads `\$` and `` \` `` (the escapes the
+// Exec rules ask for inside quotes) as a backslash and the character.
+constexpr std::string_view kUnstartableInPath = "%\\'\"$`";
+
 Status enable_entry(const LoginEntry& entry) {
     const std::string& program = entry.program_path;
-    if (!exists(program)) return make_error(format_message("app path doesn't exist: {}", program));
+    if (!platform::path_exists(program)) return make_error(format_message("app path doesn't exist: {}", program));
     if (program.empty() || program[0] != '/')
         return make_error(format_message("app path is not absolute: {}", program));
+    if (program.find_first_of(kUnstartableInPath) != std::string::npos)
+        return make_error(format_message(
+            "cannot start {} at login: desktops do not accept a program path with any of % \\ ' \" $ `", program));
 
     auto path = autostart_file_path(entry);
     if (!path) return path.error_record();
@@ -208,8 +214,6 @@ bool autostart_entry_enabled(std::string_view text) {
     return !hidden && !switched_off;
 }
 
-LoginItemMethod xdg_autostart_login_item() {
-    return {"xdg autostart", true, autostart_probe, entry_is_enabled, enable_entry, disable_entry};
-}
+LoginItemMethod xdg_autostart_login_item() { return {autostart_probe, entry_is_enabled, enable_entry, disable_entry}; }
 
 }  // namespace ombrel::desktop

@@ -14,7 +14,9 @@ namespace ombrel::desktop {
 // absolute path, else ~/.config). Enabling writes it in one step, creating the
 // folders; it counts as enabled while it exists and neither hides itself
 // (Hidden=true) nor is switched off (X-GNOME-Autostart-enabled=false); disabling
-// removes it. Applies wherever a home directory or XDG_CONFIG_HOME is known.
+// removes it. Enabling is refused for a program whose path holds a character
+// the programs that start autostart entries (GLib, systemd) cannot take: any of
+// % \ ' " $ `. Applies wherever a home directory or XDG_CONFIG_HOME is known.
 LoginItemMethod xdg_autostart_login_item();
 
 Result<std::string> autostart_file_path(const LoginEntry& entry);

@@ -1,7 +1,6 @@
 #include "desktop/opener_launcher.h"
 
-#include "base/format.h"
-#include "platform/child_process.h"
+#include "desktop/url_launcher.h"
 
 namespace ombrel::desktop {
 
@@ -13,24 +12,14 @@ const char* url_launcher_program() {
 #endif
 }
 
-Status run_launcher(const std::string& launcher, const std::vector<std::string>& arguments) {
-    platform::ProcessOptions options;
-    options.program = launcher;
-    options.args = arguments;
-    options.stdout_to = platform::ChildStream::null_device;
-    options.stderr_to = platform::ChildStream::null_device;
-    const auto outcome = platform::run_process(options);
-    if (!outcome) return outcome.error_record();
-    if (!outcome.value().success())
-        return make_error(format_message("Launcher failed with {}", platform::describe_outcome(outcome.value())));
-    return {};
+Status open_url_with(const std::string& launcher, const std::string& url, const LateFailure& late_failure) {
+    return run_launcher(launcher, {url}, late_failure);
 }
 
-Status open_url_with(const std::string& launcher, const std::string& url) { return run_launcher(launcher, {url}); }
-
 UrlOpenerMethod launcher_opener() {
-    return {"launcher", true, always_applies,
-            [](const std::string& url) { return open_url_with(url_launcher_program(), url); }};
+    return {always_applies, [](const std::string& url, const LateFailure& late_failure) {
+                return open_url_with(url_launcher_program(), url, late_failure);
+            }};
 }
 
 }  // namespace ombrel::desktop

@@ -1,31 +1,30 @@
 #include "desktop/setter_osascript.h"
 
-#include <chrono>
+#include <string_view>
 
 #include "base/log.h"
 #include "base/lossy_utf8.h"
-#include "desktop/setter_program.h"
-#include "platform/child_process.h"
+#include "desktop/picture_program.h"
 
 namespace ombrel::desktop {
 namespace {
 
-Status run_osascript(const std::string& script, std::chrono::milliseconds time_limit) {
-    platform::ProcessOptions options;
-    options.program = "osascript";  // from PATH, never through a shell
-    options.args = {"-e", script};
-    options.stdout_to = platform::ChildStream::null_device;
-    options.stderr_to = platform::ChildStream::capture;
-    options.time_limit = time_limit;
+// How osascript ends its message when macOS refused the app's Apple events to
+// System Events (errAEEventNotPermitted): the user said no to the Automation
+// prompt, or switched the app off under Automation later.
+constexpr std::string_view kNotPermitted = "(-1743)";
 
-    const auto outcome = platform::run_process(options);
+Status run_osascript(const std::string& script, std::chrono::milliseconds time_limit) {
+    // From PATH, never through a shell.
+    const auto outcome = run_picture_program("osascript", {"-e", script}, time_limit);
     if (!outcome.ok()) return outcome.error_record();
     if (outcome.value().end == platform::ProcessOutcome::End::timed_out)
-        return make_error(format_message("Failed to set wallpaper on macOS: osascript did not finish within {}",
-                                         describe_time_limit(time_limit)));
-    if (!outcome.value().success())
-        return make_error(
-            format_message("Failed to set wallpaper on macOS: {}", decode_utf8_lossy(outcome.value().stderr_bytes)));
+        return make_error("Failed to set wallpaper on macOS: " + not_finished_text("osascript", time_limit));
+    if (!outcome.value().success()) {
+        const std::string said = decode_utf8_lossy(outcome.value().stderr_bytes);
+        if (said.find(kNotPermitted) != std::string::npos) LOG_WARN("{}", kAutomationRefusedAdvice);
+        return make_error(format_message("Failed to set wallpaper on macOS: {}", said));
+    }
     LOG_INFO("Wallpaper set successfully on macOS");
     return {};
 }
@@ -49,7 +48,7 @@ Status set_wallpaper(const std::string& path, std::chrono::milliseconds time_lim
 }
 
 SetterMethod osascript_setter() {
-    return {"osascript", true, always_applies, [](const std::string& path) { return set_wallpaper(path); }};
+    return {always_applies, [](const std::string& path) { return set_wallpaper(path); }};
 }
 
 }  // namespace ombrel::desktop

@@ -3,8 +3,9 @@
 #include "desktop/desktop_environment.h"
 #include "desktop/file_uri.h"
 #include "desktop/javascript_string.h"
+#include "desktop/picture_program.h"
 #include "desktop/session_bus.h"
-#include "desktop/setter_program.h"
+#include "platform/dbus/bus_error_text.h"
 
 namespace ombrel::desktop {
 namespace {
@@ -17,13 +18,14 @@ Status kde_probe() {
 }
 
 Status set_plasma_picture(const std::string& path) {
-    auto bus = SessionBus::connect();
+    auto bus = connect_session_bus();
     if (!bus) return setter_failure(kTool, bus.error());
     const std::string script = plasma_wallpaper_script(file_uri(path));
-    BusCall call;
+    platform::dbus::BusError error;
+    platform::dbus::Message reply;
     const int r = sd_bus_call_method(bus.value().get(), "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell",
-                                     "evaluateScript", &call.error, &call.reply, "s", script.c_str());
-    if (r < 0) return setter_failure(kTool, bus_error_text(call.error, r));
+                                     "evaluateScript", error.get(), reply.out(), "s", script.c_str());
+    if (r < 0) return setter_failure(kTool, platform::dbus::bus_error_text(r, error.get()));
     log_setter_success(kTool);
     return {};
 }
@@ -43,6 +45,6 @@ std::string plasma_wallpaper_script(const std::string& image_uri) {
            "}\n";
 }
 
-SetterMethod plasmashell_setter() { return {"plasma", true, kde_probe, set_plasma_picture}; }
+SetterMethod plasmashell_setter() { return {kde_probe, set_plasma_picture}; }
 
 }  // namespace ombrel::desktop

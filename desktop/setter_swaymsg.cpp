@@ -1,7 +1,7 @@
 #include "desktop/setter_swaymsg.h"
 
 #include "desktop/desktop_environment.h"
-#include "desktop/setter_program.h"
+#include "desktop/picture_program.h"
 
 namespace ombrel::desktop {
 namespace {
@@ -52,6 +52,6 @@ Result<std::string> sway_path_argument(const std::string& path) {
     return word;
 }
 
-SetterMethod swaymsg_setter() { return {"sway", true, sway_probe, set_sway_picture}; }
+SetterMethod swaymsg_setter() { return {sway_probe, set_sway_picture}; }
 
 }  // namespace ombrel::desktop

@@ -6,12 +6,17 @@
 
 #include "base/utf8.h"
 #include "desktop/desktop_environment.h"
+#include "desktop/picture_program.h"
 #include "desktop/program_search.h"
 #include "desktop/session_bus.h"
-#include "desktop/setter_program.h"
+#include "platform/dbus/bus_error_text.h"
 
 namespace ombrel::desktop {
 namespace {
+
+using platform::dbus::bus_error_text;
+using platform::dbus::BusError;
+using platform::dbus::Message;
 
 constexpr const char* kTool = "xfconf";
 constexpr const char* kService = "org.xfce.Xfconf";
@@ -27,41 +32,43 @@ Status xfce_probe() {
     return make_unavailable("not an XFCE desktop");
 }
 
-bool is_not_found(const sd_bus_error& error) {
-    return sd_bus_error_has_name(&error, "org.xfce.Xfconf.Error.ChannelNotFound") ||
-           sd_bus_error_has_name(&error, "org.xfce.Xfconf.Error.PropertyNotFound");
+bool is_not_found(const BusError& error) {
+    return error.has_name("org.xfce.Xfconf.Error.ChannelNotFound") ||
+           error.has_name("org.xfce.Xfconf.Error.PropertyNotFound");
 }
 
 // Every last-image property under /backdrop; none when the channel or the
 // folder does not exist yet.
 Result<std::vector<std::string>> existing_last_images(sd_bus* bus) {
-    BusCall call;
-    int r = sd_bus_call_method(bus, kService, kObject, kInterface, "GetAllProperties", &call.error, &call.reply, "ss",
+    BusError error;
+    Message reply;
+    int r = sd_bus_call_method(bus, kService, kObject, kInterface, "GetAllProperties", error.get(), reply.out(), "ss",
                                kChannel, "/backdrop");
     if (r < 0) {
-        if (is_not_found(call.error)) return std::vector<std::string>{};
-        return setter_failure(kTool, bus_error_text(call.error, r));
+        if (is_not_found(error)) return std::vector<std::string>{};
+        return setter_failure(kTool, bus_error_text(r, error.get()));
     }
     std::vector<std::string> found;
-    r = sd_bus_message_enter_container(call.reply, 'a', "{sv}");
-    while (r >= 0 && (r = sd_bus_message_enter_container(call.reply, 'e', "sv")) > 0) {
+    r = sd_bus_message_enter_container(reply.get(), 'a', "{sv}");
+    while (r >= 0 && (r = sd_bus_message_enter_container(reply.get(), 'e', "sv")) > 0) {
         const char* property = nullptr;
-        if ((r = sd_bus_message_read(call.reply, "s", &property)) < 0) break;
+        if ((r = sd_bus_message_read(reply.get(), "s", &property)) < 0) break;
         if (is_last_image_property(property)) found.emplace_back(property);
-        if ((r = sd_bus_message_skip(call.reply, "v")) < 0) break;
-        if ((r = sd_bus_message_exit_container(call.reply)) < 0) break;
+        if ((r = sd_bus_message_skip(reply.get(), "v")) < 0) break;
+        if ((r = sd_bus_message_exit_container(reply.get())) < 0) break;
     }
-    if (r < 0) return setter_failure(kTool, "unexpected answer to GetAllProperties: " + bus_error_text({}, r));
+    if (r < 0) return setter_failure(kTool, "unexpected answer to GetAllProperties: " + bus_error_text(r));
     return found;
 }
 
 int workspace_count(sd_bus* bus) {
-    BusCall call;
-    if (sd_bus_call_method(bus, kService, kObject, kInterface, "GetProperty", &call.error, &call.reply, "ss", "xfwm4",
+    BusError error;
+    Message reply;
+    if (sd_bus_call_method(bus, kService, kObject, kInterface, "GetProperty", error.get(), reply.out(), "ss", "xfwm4",
                            "/general/workspace_count") < 0)
         return 1;
     int count = 0;
-    if (sd_bus_message_read(call.reply, "v", "i", &count) < 0) return 1;
+    if (sd_bus_message_read(reply.get(), "v", "i", &count) < 0) return 1;
     return std::clamp(count, 1, kMaxWorkspaces);
 }
 
@@ -88,7 +95,7 @@ std::vector<std::string> new_last_images(sd_bus* bus) {
 
 Status set_xfce_picture(const std::string& path) {
     if (!is_valid_utf8(path)) return setter_failure(kTool, "the picture's path is not valid UTF-8");
-    auto bus = SessionBus::connect();
+    auto bus = connect_session_bus();
     if (!bus) return setter_failure(kTool, bus.error());
 
     auto properties = existing_last_images(bus.value().get());
@@ -96,10 +103,10 @@ Status set_xfce_picture(const std::string& path) {
     if (properties.value().empty()) properties = new_last_images(bus.value().get());
 
     for (const auto& property : properties.value()) {
-        BusCall call;
-        const int r = sd_bus_call_method(bus.value().get(), kService, kObject, kInterface, "SetProperty", &call.error,
+        BusError error;
+        const int r = sd_bus_call_method(bus.value().get(), kService, kObject, kInterface, "SetProperty", error.get(),
                                          nullptr, "ssv", kChannel, property.c_str(), "s", path.c_str());
-        if (r < 0) return setter_failure(kTool, bus_error_text(call.error, r));
+        if (r < 0) return setter_failure(kTool, bus_error_text(r, error.get()));
     }
     log_setter_success(kTool);
     return {};
@@ -139,6 +146,6 @@ std::vector<std::string> active_monitor_outputs(std::string_view xrandr_output) 
     return outputs;
 }
 
-SetterMethod xfconf_setter() { return {"xfce", true, xfce_probe, set_xfce_picture}; }
+SetterMethod xfconf_setter() { return {xfce_probe, set_xfce_picture}; }
 
 }  // namespace ombrel::desktop

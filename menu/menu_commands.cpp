@@ -13,6 +13,9 @@ namespace ombrel {
 
 namespace {
 
+// Also for a launcher that fails after the command has returned.
+void log_open_website_failure(const AppError& error) { LOG_ERROR("Failed to open website: {}", error.message); }
+
 bool is_feed_item(const std::string& id) { return id == "daily_china" || id == "daily_global"; }
 
 }  // namespace
@@ -72,8 +75,10 @@ void handle_menu_event(TrayApp& app, const std::string& id, std::uint64_t feed_g
     } else if (id == "autostart") {
         if (auto done = toggle_autostart(app); !done) LOG_ERROR("Failed to toggle autostart: {}", done.error());
     } else if (id == "open_website") {
-        if (auto done = desktop::open_url(app.url_openers, app.wallpaper.config().service_base_url); !done)
-            LOG_ERROR("Failed to open website: {}", done.error());
+        if (auto done =
+                desktop::open_url(app.url_openers, app.wallpaper.config().service_base_url, log_open_website_failure);
+            !done)
+            log_open_website_failure(done.error_record());
     } else if (id == "quit") {
         app.backend.exit(0);  // the worker is neither stopped nor awaited
     } else {

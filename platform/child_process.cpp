@@ -8,12 +8,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <ctime>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/format.h"
 #include "platform/error_text.h"
+#include "platform/running_children.h"
 
 // glibc 2.34 brought a spawn action that closes every descriptor from a given
 // one up; Apple has POSIX_SPAWN_CLOEXEC_DEFAULT instead. Elsewhere the parent
@@ -108,7 +115,10 @@ private:
 };
 
 // The app ignores SIGPIPE and may block signals; a child must not inherit that.
-int set_child_signals(posix_spawnattr_t* attr) {
+// Each child leads a process group of its own: ending the group ends whatever
+// the child started too, and a Ctrl-C meant for the program does not reach it
+// before the program has decided what to do.
+int set_child_attributes(posix_spawnattr_t* attr) {
     sigset_t empty;
     sigemptyset(&empty);
     sigset_t defaults;
@@ -116,12 +126,13 @@ int set_child_signals(posix_spawnattr_t* attr) {
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGTERM);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP;
 #ifdef __APPLE__
     flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
 #endif
     if (int rc = ::posix_spawnattr_setsigmask(attr, &empty)) return rc;
     if (int rc = ::posix_spawnattr_setsigdefault(attr, &defaults)) return rc;
+    if (int rc = ::posix_spawnattr_setpgroup(attr, 0)) return rc;
     return ::posix_spawnattr_setflags(attr, flags);
 }
 
@@ -213,16 +224,18 @@ void fill_outcome(ProcessOutcome& outcome, int status) {
 
 class Child {
 public:
-    Child(pid_t pid, std::optional<Clock::time_point> deadline) : pid_(pid), deadline_(deadline) {}
+    Child(pid_t pid, std::size_t slot, std::optional<Clock::time_point> deadline)
+        : pid_(pid), slot_(slot), deadline_(deadline) {}
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     // Never leave a zombie or a runaway child behind on an error path.
     ~Child() {
         if (!reaped_) {
-            ::kill(pid_, SIGKILL);
+            kill_group();
             int status;
             while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
             }
+            mark_reaped();
         }
     }
 
@@ -245,14 +258,14 @@ public:
         for (;;) {
             const pid_t rc = ::waitpid(pid_, &status, WNOHANG);
             if (rc == pid_) {
-                reaped_ = true;
+                mark_reaped();
                 fill_outcome(outcome, status);
                 return 0;
             }
             if (rc == 0) return 0;
             if (errno == EINTR) continue;
             const int error = errno;
-            reaped_ = true;  // nothing left to reap
+            mark_reaped();  // nothing left to reap
             return error;
         }
     }
@@ -261,13 +274,13 @@ public:
         int status = 0;
         for (;;) {
             if (::waitpid(pid_, &status, 0) == pid_) {
-                reaped_ = true;
+                mark_reaped();
                 fill_outcome(outcome, status);
                 return 0;
             }
             if (errno == EINTR) continue;
             const int error = errno;
-            reaped_ = true;
+            mark_reaped();
             return error;
         }
     }
@@ -276,7 +289,7 @@ public:
     int kill_and_reap(ProcessOutcome& outcome) {
         if (int error = try_reap(outcome)) return error;
         if (reaped_) return 0;
-        ::kill(pid_, SIGKILL);
+        kill_group();
         ProcessOutcome ignored;
         const int error = reap_blocking(ignored);
         outcome.end = ProcessOutcome::End::timed_out;
@@ -285,7 +298,17 @@ public:
     }
 
 private:
+    // The child leads its own group: whatever it started in the group goes with it.
+    void kill_group() const { ::kill(-pid_, SIGKILL); }
+
+    // The pid may be reused from here on, so the group is no longer ended on the way out.
+    void mark_reaped() {
+        reaped_ = true;
+        forget_child(slot_);
+    }
+
     pid_t pid_;
+    std::size_t slot_;
     std::optional<Clock::time_point> deadline_;
     bool reaped_ = false;
 };
@@ -337,13 +360,29 @@ int await_end(Child& child, ProcessOutcome& outcome) {
 
 }  // namespace
 
+namespace {
+
+// posix_spawnp for a bare name, posix_spawn for a path; 0 or the error number
+// (posix_spawn reports failure through its return value, not errno).
+int spawn(pid_t& pid, const std::string& program, const std::vector<std::string>& args, SpawnSetup& setup) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    return program.find('/') == std::string::npos
+               ? ::posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), environ)
+               : ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
+}
+
+}  // namespace
+
 Result<ProcessOutcome> run_process(const ProcessOptions& options) {
     SpawnSetup setup;
     if (!setup.ok()) return platform::os_error(ENOMEM);
 
     Pipe out_pipe;
     Pipe err_pipe;
-    if (int rc = set_child_signals(setup.attr())) return platform::os_error(rc);
+    if (int rc = set_child_attributes(setup.attr())) return platform::os_error(rc);
     if (int rc = ::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0))
         return platform::os_error(rc);
     if (int rc = route_stream(setup.actions(), STDOUT_FILENO, options.stdout_to, out_pipe))
@@ -352,19 +391,15 @@ Result<ProcessOutcome> run_process(const ProcessOptions& options) {
         return platform::os_error(rc);
     if (int rc = close_other_descriptors(setup.actions())) return platform::os_error(rc);
 
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(options.program.c_str()));
-    for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
     const auto started = Clock::now();
     pid_t pid = 0;
-    // posix_spawn reports failure through its return value, not errno.
-    const int spawn_rc =
-        options.program.find('/') == std::string::npos
-            ? ::posix_spawnp(&pid, options.program.c_str(), setup.actions(), setup.attr(), argv.data(), environ)
-            : ::posix_spawn(&pid, options.program.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
-    if (spawn_rc != 0) return platform::os_error(spawn_rc);
+    std::size_t slot = 0;
+    {
+        ChildStart start;
+        if (int refusal = start.refusal()) return platform::os_error(refusal);
+        if (int rc = spawn(pid, options.program, options.args, setup)) return platform::os_error(rc);
+        slot = start.track(pid);
+    }
 
     // Our copies of the write ends must go, or we would never see end of file.
     out_pipe.write_end.reset();
@@ -372,7 +407,7 @@ Result<ProcessOutcome> run_process(const ProcessOptions& options) {
 
     std::optional<Clock::time_point> deadline;
     if (options.time_limit) deadline = started + *options.time_limit;
-    Child child(pid, deadline);
+    Child child(pid, slot, deadline);
 
     ProcessOutcome outcome;
     std::vector<Capture> captures;
@@ -382,6 +417,83 @@ Result<ProcessOutcome> run_process(const ProcessOptions& options) {
     if (int error = collect(child, captures, outcome)) return platform::os_error(error);
     if (int error = await_end(child, outcome)) return platform::os_error(error);
     return outcome;
+}
+
+namespace {
+
+// Launchers still running, each with a thread waiting for its end.
+std::atomic<int> g_watched_launchers{0};
+
+// What start_detached shares with the thread that waits for the launcher.
+struct LauncherWait {
+    std::mutex mutex;
+    std::condition_variable ended_cv;
+    bool ended = false;
+    bool given_up = false;  // the starter stopped waiting: the end goes to on_late_end
+    ProcessOutcome outcome;
+    LateEnd on_late_end;
+};
+
+void wait_for_launcher(const std::shared_ptr<LauncherWait>& wait, pid_t pid) {
+    int status = 0;
+    ProcessOutcome outcome;
+    // Fails only when the end was taken elsewhere (SIGCHLD ignored): nothing is known of it then.
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    fill_outcome(outcome, status);
+    g_watched_launchers.fetch_sub(1);
+    LateEnd late;
+    {
+        const std::lock_guard lock(wait->mutex);
+        wait->ended = true;
+        wait->outcome = outcome;
+        if (wait->given_up) late = std::move(wait->on_late_end);
+    }
+    wait->ended_cv.notify_all();
+    if (late) late(outcome);
+}
+
+}  // namespace
+
+Result<std::optional<ProcessOutcome>> start_detached(const std::string& program, const std::vector<std::string>& args,
+                                                     std::chrono::milliseconds verdict_time, LateEnd on_late_end) {
+    if (g_watched_launchers.fetch_add(1) >= static_cast<int>(kMaxWatchedLaunchers)) {
+        g_watched_launchers.fetch_sub(1);
+        return platform::os_error(EAGAIN);
+    }
+    SpawnSetup setup;
+    int rc = setup.ok() ? 0 : ENOMEM;
+    if (rc == 0) rc = set_child_attributes(setup.attr());
+    if (rc == 0) rc = ::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (rc == 0) rc = ::posix_spawn_file_actions_addopen(setup.actions(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (rc == 0) rc = ::posix_spawn_file_actions_addopen(setup.actions(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (rc == 0) rc = close_other_descriptors(setup.actions());
+    pid_t pid = 0;
+    if (rc == 0) rc = spawn(pid, program, args, setup);
+    if (rc != 0) {
+        g_watched_launchers.fetch_sub(1);
+        return platform::os_error(rc);
+    }
+
+    auto wait = std::make_shared<LauncherWait>();
+    wait->on_late_end = std::move(on_late_end);
+    try {
+        std::thread([wait, pid] { wait_for_launcher(wait, pid); }).detach();
+    } catch (const std::system_error& error) {
+        // Nobody could reap it later: end it now rather than leave it unwatched.
+        ::kill(-pid, SIGKILL);
+        int status;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        g_watched_launchers.fetch_sub(1);
+        return platform::os_error(error.code().value());
+    }
+
+    std::unique_lock lock(wait->mutex);
+    if (wait->ended_cv.wait_for(lock, verdict_time, [&] { return wait->ended; }))
+        return std::optional<ProcessOutcome>(wait->outcome);
+    wait->given_up = true;
+    return std::optional<ProcessOutcome>();
 }
 
 namespace {

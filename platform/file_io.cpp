@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/error_text.h"
+#include "platform/process_id.h"
 
 namespace ombrel::platform {
 
@@ -95,7 +96,7 @@ int create_beside(const std::string& target, std::string_view prefix, std::strin
         stem.append(".").append(base_name(target)).append(".tmp-");
     else
         stem.append(prefix);
-    stem.append(std::to_string(::getpid())).append("-");
+    stem.append(std::to_string(current_process_id())).append("-");
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = stem + std::to_string(counter.fetch_add(1));
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
@@ -148,6 +149,11 @@ void sync_directory_of(const std::string& path) {
 bool path_exists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+Status remove_file(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return os_error(errno);
+    return {};
 }
 
 Result<std::string> read_whole_file(const std::string& path) {

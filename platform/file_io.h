@@ -10,6 +10,9 @@ namespace ombrel::platform {
 // Whether a status query of the path succeeds, following symbolic links.
 bool path_exists(const std::string& path);
 
+// Removes the file (not a directory). Fails with the system's description of the error.
+Status remove_file(const std::string& path);
+
 // The whole content of a file. Fails with the system's description of the error.
 Result<std::string> read_whole_file(const std::string& path);
 

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/format.h"
+#include "base/quote.h"
+#include "base/utf8.h"
 #include "platform/error_text.h"
 
 namespace ombrel::platform {
@@ -29,6 +32,15 @@ Result<std::string> user_home_directory() {
             return make_error("home directory not found");
         return std::string(found->pw_dir);
     }
+}
+
+Result<std::string> data_home_directory() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr) return make_error("environment variable not found");
+    std::string value = home;
+    if (!is_valid_utf8(value))
+        return make_error(format_message("environment variable was not valid unicode: {}", quote_bytes(value)));
+    return value;
 }
 
 }  // namespace ombrel::platform

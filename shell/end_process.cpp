@@ -4,10 +4,13 @@
 
 #include <cstdio>
 
+#include "platform/running_children.h"
+
 namespace ombrel::shell {
 
 void end_process(int code) {
     std::fflush(stdout);
+    platform::end_child_processes();  // a setter still running must not outlive the program
     ::_exit(code);
 }
 

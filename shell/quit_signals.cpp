@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "platform/error_text.h"
+#include "platform/running_children.h"
 
 namespace ombrel::shell {
 
@@ -14,7 +15,10 @@ namespace {
 
 // Only async-signal-safe calls here: _exit skips exit handlers, static
 // destructors and stdio buffers, which other threads may be using.
-extern "C" void end_on_quit_signal(int) { ::_exit(0); }
+extern "C" void end_on_quit_signal(int) {
+    platform::end_child_processes();  // a setter still running must not outlive the program
+    ::_exit(0);
+}
 
 }  // namespace
 

@@ -1,26 +1,10 @@
 #include "state/data_directory.h"
 
-#include <cstdlib>
-
 #include "base/log.h"
-#include "base/quote.h"
-#include "base/utf8.h"
 #include "platform/file_io.h"
+#include "platform/user_home.h"
 
 namespace ombrel {
-
-namespace {
-
-Result<std::string> home_directory() {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr) return make_error("environment variable not found");
-    std::string value = home;
-    if (!is_valid_utf8(value))
-        return make_error(format_message("environment variable was not valid unicode: {}", quote_bytes(value)));
-    return value;
-}
-
-}  // namespace
 
 std::string join_path(std::string_view dir, std::string_view name) {
     std::string path(dir);
@@ -30,7 +14,7 @@ std::string join_path(std::string_view dir, std::string_view name) {
 }
 
 Result<std::string> get_app_dir() {
-    auto home = home_directory();
+    auto home = platform::data_home_directory();
     if (!home) return home;
     std::string path = join_path(home.value(), kDataDirectoryName);
     if (platform::path_exists(path)) return path;

@@ -3,7 +3,8 @@
 # root, or through sudo); on macOS it names the Homebrew packages to install.
 # Usage: tools/install-deps.sh [group...]
 #   groups: build (default), gnustep, apple (the Apple gate), fuzz, lint, package (the .deb),
-#           package-check (its validators), e2e (the headless desktop of the end-to-end test and of `make demo`)
+#           package-check (its validators), e2e (the headless desktop of the end-to-end test and of `make demo`),
+#           windows (the Windows edition: mingw-w64, wine, the installer and its headless desktop)
 set -eu
 
 groups=${*:-build}
@@ -14,7 +15,7 @@ debian_packages() {
             build) echo cmake make g++ pkg-config libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev \
                         python3 openssl ca-certificates curl \
                         libsystemd-dev dbus python3-dbus python3-gi libglib2.0-bin gsettings-desktop-schemas \
-                        cinnamon-desktop-data mate-desktop-common desktop-file-utils ;;
+                        cinnamon-desktop-data mate-desktop-common desktop-file-utils systemd ;;
             # clang compiles the Cocoa backend against GNUstep for gobjc++'s runtime.
             gnustep) echo clang gobjc++ libgnustep-gui-dev gnustep-back0.29 gnustep-make xvfb xauth ;;
             # The Apple gate: clang with libc++'s headers, GNUstep's for the Objective-C++.
@@ -23,6 +24,10 @@ debian_packages() {
             # comparison, the plain-X11 desktop setter; a CJK font so the menu's labels show in screenshots.
             e2e) echo xvfb xauth x11-utils xfce4-panel xdotool imagemagick xwallpaper dbus python3-dbus \
                       fonts-wqy-microhei ;;
+            # The posix thread model of mingw-w64 (std::thread), wine to run the tests, NSIS for the
+            # installer; Xvfb, an XEmbed tray, clicks, screenshots and a CJK font for the tray test.
+            windows) echo cmake make python3 nlohmann-json3-dev googletest g++-mingw-w64-x86-64-posix \
+                          wine wine64 nsis xvfb xauth x11-utils trayer xdotool imagemagick fonts-wqy-microhei ;;
             fuzz) echo clang libclang-rt-14-dev ;;
             lint) echo clang-format clang-tidy ;;
             # dpkg-shlibdeps, and `file`, with which CPack finds the programs to ask it about.

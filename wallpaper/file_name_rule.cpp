@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "base/quote.h"
+#include "platform/file_name_limits.h"
 #include "state/config_file.h"
 #include "state/device_identity.h"
 
@@ -57,6 +58,8 @@ Status check_file_name(const std::string& file_name) {
     if (holds_control_character(file_name))
         return make_error(
             format_message("refused wallpaper file name {}: it holds a control character", quote_bytes(file_name)));
+    if (const auto refusal = platform::file_name_refusal(file_name))
+        return make_error(format_message("refused wallpaper file name {}: {}", quote_bytes(file_name), *refusal));
     if (names_own_file(file_name))
         return make_error(format_message("refused wallpaper file name {}: it names one of the program's own files",
                                          quote_bytes(file_name)));

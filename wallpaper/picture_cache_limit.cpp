@@ -1,16 +1,13 @@
 #include "wallpaper/picture_cache_limit.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <tuple>
 #include <vector>
 
 #include "base/log.h"
 #include "base/utf8.h"
 #include "platform/directory_files.h"
-#include "platform/error_text.h"
+#include "platform/file_io.h"
 #include "wallpaper/file_name_rule.h"
 
 namespace ombrel {
@@ -43,8 +40,8 @@ void limit_picture_cache(const std::string& dir, const std::string& keep_name, s
     std::sort(removable.begin(), removable.end(), older);
     for (const auto& picture : removable) {
         if (total <= limit_bytes) break;
-        if (::unlink((dir + "/" + picture.name).c_str()) != 0) {
-            LOG_WARN("Failed to remove old wallpaper {}: {}", picture.name, platform::error_text(errno));
+        if (const Status removed = platform::remove_file(dir + "/" + picture.name); !removed) {
+            LOG_WARN("Failed to remove old wallpaper {}: {}", picture.name, removed.error());
             continue;
         }
         total -= picture.bytes;

@@ -1,12 +1,7 @@
 #include "shell/console/console_backend.h"
 
-#include <poll.h>
-
-#include <cerrno>
-#include <thread>
-
-#include "base/log.h"
-#include "platform/error_text.h"
+#include "base/format.h"
+#include "shell/console/console_input.h"
 #include "shell/console/menu_protocol.h"
 #include "shell/end_process.h"
 
@@ -44,35 +39,7 @@ void ConsoleBackend::print_menu(const MenuModel& menu) {
 
 void ConsoleBackend::run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_click) {
     on_ready();
-
-    LineSplitter splitter;
-    std::vector<std::string> lines;
-    pollfd input{input_fd_, POLLIN, 0};
-    char buffer[4096];
-    while (input.fd >= 0) {
-        const int ready = ::poll(&input, 1, -1);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            LOG_ERROR("console shell: poll failed: {}", platform::error_text(errno));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            continue;
-        }
-        if (input.revents == 0) continue;
-
-        const ssize_t got = ::read(input_fd_, buffer, sizeof buffer);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got > 0) {
-            splitter.feed(std::string_view(buffer, static_cast<std::size_t>(got)), lines);
-        } else {
-            splitter.finish(lines);
-            input.fd = -1;  // end of input: the program keeps running
-        }
-        for (const auto& id : lines) on_click(id);
-        lines.clear();
-    }
-    // Nothing more can arrive: this thread sleeps until a quit signal ends the
-    // process, while a refresh worker, if any, goes on.
-    for (;;) ::pause();
+    read_menu_lines(input_fd_, on_click);
 }
 
 void ConsoleBackend::exit(int code) {

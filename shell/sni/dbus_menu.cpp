@@ -1,11 +1,18 @@
 #include "shell/sni/dbus_menu.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
+#include <span>
+
+#include "base/log.h"
+#include "platform/dbus/bus_error_text.h"
 
 namespace ombrel::shell::sni {
 
 namespace {
+
+using platform::dbus::bus_error_text;
+using platform::dbus::Message;
 
 constexpr const char* kItemNotFound = "com.canonical.dbusmenu.Error.NoSuchItem";
 
@@ -48,71 +55,98 @@ int append_node(sd_bus_message* m, const MenuLayout& layout, int id, int depth, 
     return r;
 }
 
-int read_strings(sd_bus_message* m, std::vector<std::string>& out) {
-    char** strv = nullptr;
-    const int r = sd_bus_message_read_strv(m, &strv);
+// Reads an `as` of property names one at a time; a list longer than any host
+// sends is refused before more of it is read.
+int read_names(sd_bus_message* m, std::vector<std::string>& out, sd_bus_error* error) {
+    int r = sd_bus_message_enter_container(m, 'a', "s");
     if (r < 0) return r;
-    for (char** at = strv; at && *at; ++at) {
-        out.emplace_back(*at);
-        free(*at);
+    const char* name = nullptr;
+    while ((r = sd_bus_message_read_basic(m, 's', &name)) > 0) {
+        if (out.size() == DbusMenu::kMaxPropertyNames)
+            return sd_bus_error_setf(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "at most %zu property names",
+                                     DbusMenu::kMaxPropertyNames);
+        out.emplace_back(name);
     }
-    free(strv);
-    return r;
+    if (r < 0) return r;
+    return sd_bus_message_exit_container(m);
 }
 
-int read_ids(sd_bus_message* m, std::vector<int>& out) {
+// An `ai` as it lies in the message: no copy.
+int read_ids(sd_bus_message* m, std::span<const std::int32_t>& out) {
     const void* data = nullptr;
     std::size_t size = 0;
     const int r = sd_bus_message_read_array(m, 'i', &data, &size);
     if (r < 0) return r;
-    const auto* ids = static_cast<const std::int32_t*>(data);
-    out.assign(ids, ids + size / sizeof(std::int32_t));
+    out = {static_cast<const std::int32_t*>(data), size / sizeof(std::int32_t)};
     return r;
 }
+
+// The ids a reply reports as unknown: each once, and no more than a host could
+// mean, whatever the request holds.
+class UnknownIds {
+public:
+    void add(std::int32_t id) {
+        if (ids_.size() < DbusMenu::kMaxPropertyNames && std::find(ids_.begin(), ids_.end(), id) == ids_.end())
+            ids_.push_back(id);
+    }
+    int append_to(sd_bus_message* reply) const {
+        return sd_bus_message_append_array(reply, 'i', ids_.data(), ids_.size() * sizeof(std::int32_t));
+    }
+
+private:
+    std::vector<std::int32_t> ids_;
+};
 
 int get_layout(sd_bus_message* m, void* userdata, sd_bus_error* error) {
     const auto& layout = menu_of(userdata).layout();
     std::int32_t parent = 0, depth = 0;
     std::vector<std::string> names;
     int r = sd_bus_message_read(m, "ii", &parent, &depth);
-    if (r >= 0) r = read_strings(m, names);
+    if (r >= 0) r = read_names(m, names, error);
     if (r < 0) return r;
     if (!layout.has(parent)) return sd_bus_error_setf(error, kItemNotFound, "no menu item %d", parent);
 
-    sd_bus_message* reply = nullptr;
-    r = sd_bus_message_new_method_return(m, &reply);
-    if (r < 0) return r;
-    r = sd_bus_message_append(reply, "u", layout.revision());
-    if (r >= 0) r = append_node(reply, layout, parent, depth, names);
-    if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
-    sd_bus_message_unref(reply);
+    Message reply;
+    r = sd_bus_message_new_method_return(m, reply.out());
+    if (r >= 0) r = sd_bus_message_append(reply.get(), "u", layout.revision());
+    if (r >= 0) r = append_node(reply.get(), layout, parent, depth, names);
+    if (r >= 0) r = sd_bus_send(nullptr, reply.get(), nullptr);
     return r;
 }
 
-int get_group_properties(sd_bus_message* m, void* userdata, sd_bus_error*) {
+int get_group_properties(sd_bus_message* m, void* userdata, sd_bus_error* error) {
     const auto& layout = menu_of(userdata).layout();
-    std::vector<int> ids;
+    std::span<const std::int32_t> asked;
     std::vector<std::string> names;
-    int r = read_ids(m, ids);
-    if (r >= 0) r = read_strings(m, names);
+    int r = read_ids(m, asked);
+    if (r >= 0) r = read_names(m, names, error);
     if (r < 0) return r;
-    if (ids.empty()) ids = layout.all_ids();
+    const std::vector<int> all = layout.all_ids();
+    // Each known id once, in the order first asked; unknown ids are left out, as the protocol asks.
+    std::vector<int> ids;
+    if (asked.empty()) {
+        ids = all;
+    } else {
+        std::vector<bool> seen(all.size(), false);
+        for (const std::int32_t id : asked) {
+            if (!layout.has(id) || seen[static_cast<std::size_t>(id)]) continue;
+            seen[static_cast<std::size_t>(id)] = true;
+            ids.push_back(id);
+        }
+    }
 
-    sd_bus_message* reply = nullptr;
-    r = sd_bus_message_new_method_return(m, &reply);
-    if (r < 0) return r;
-    r = sd_bus_message_open_container(reply, 'a', "(ia{sv})");
+    Message reply;
+    r = sd_bus_message_new_method_return(m, reply.out());
+    if (r >= 0) r = sd_bus_message_open_container(reply.get(), 'a', "(ia{sv})");
     for (const int id : ids) {
         if (r < 0) break;
-        if (!layout.has(id)) continue;  // unknown ids are left out, as the protocol asks
-        r = sd_bus_message_open_container(reply, 'r', "ia{sv}");
-        if (r >= 0) r = sd_bus_message_append(reply, "i", id);
-        if (r >= 0) r = append_properties(reply, layout.properties(id, names));
-        if (r >= 0) r = sd_bus_message_close_container(reply);
+        r = sd_bus_message_open_container(reply.get(), 'r', "ia{sv}");
+        if (r >= 0) r = sd_bus_message_append(reply.get(), "i", id);
+        if (r >= 0) r = append_properties(reply.get(), layout.properties(id, names));
+        if (r >= 0) r = sd_bus_message_close_container(reply.get());
     }
-    if (r >= 0) r = sd_bus_message_close_container(reply);
-    if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
-    sd_bus_message_unref(reply);
+    if (r >= 0) r = sd_bus_message_close_container(reply.get());
+    if (r >= 0) r = sd_bus_send(nullptr, reply.get(), nullptr);
     return r;
 }
 
@@ -150,7 +184,7 @@ int event(sd_bus_message* m, void* userdata, sd_bus_error* error) {
 }
 
 int event_group(sd_bus_message* m, void* userdata, sd_bus_error*) {
-    std::vector<std::int32_t> unknown;
+    UnknownIds unknown;
     int r = sd_bus_message_enter_container(m, 'a', "(isvu)");
     if (r < 0) return r;
     while ((r = sd_bus_message_enter_container(m, 'r', "isvu")) > 0) {
@@ -159,18 +193,16 @@ int event_group(sd_bus_message* m, void* userdata, sd_bus_error*) {
         r = read_event(m, id, name);
         if (r >= 0) r = sd_bus_message_exit_container(m);
         if (r < 0) return r;
-        if (!menu_of(userdata).on_event(id, name)) unknown.push_back(id);
+        if (!menu_of(userdata).on_event(id, name)) unknown.add(id);
     }
     if (r < 0) return r;
     r = sd_bus_message_exit_container(m);
     if (r < 0) return r;
 
-    sd_bus_message* reply = nullptr;
-    r = sd_bus_message_new_method_return(m, &reply);
-    if (r < 0) return r;
-    r = sd_bus_message_append_array(reply, 'i', unknown.data(), unknown.size() * sizeof(std::int32_t));
-    if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
-    sd_bus_message_unref(reply);
+    Message reply;
+    r = sd_bus_message_new_method_return(m, reply.out());
+    if (r >= 0) r = unknown.append_to(reply.get());
+    if (r >= 0) r = sd_bus_send(nullptr, reply.get(), nullptr);
     return r;
 }
 
@@ -184,20 +216,18 @@ int about_to_show(sd_bus_message* m, void* userdata, sd_bus_error* error) {
 }
 
 int about_to_show_group(sd_bus_message* m, void* userdata, sd_bus_error*) {
-    std::vector<int> ids;
+    std::span<const std::int32_t> ids;
     int r = read_ids(m, ids);
     if (r < 0) return r;
-    std::vector<std::int32_t> unknown;
-    for (const int id : ids)
-        if (!menu_of(userdata).layout().has(id)) unknown.push_back(id);
+    UnknownIds unknown;
+    for (const std::int32_t id : ids)
+        if (!menu_of(userdata).layout().has(id)) unknown.add(id);
 
-    sd_bus_message* reply = nullptr;
-    r = sd_bus_message_new_method_return(m, &reply);
-    if (r < 0) return r;
-    r = sd_bus_message_append_array(reply, 'i', nullptr, 0);  // no item needs an update
-    if (r >= 0) r = sd_bus_message_append_array(reply, 'i', unknown.data(), unknown.size() * sizeof(std::int32_t));
-    if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
-    sd_bus_message_unref(reply);
+    Message reply;
+    r = sd_bus_message_new_method_return(m, reply.out());
+    if (r >= 0) r = sd_bus_message_append_array(reply.get(), 'i', nullptr, 0);  // no item needs an update
+    if (r >= 0) r = unknown.append_to(reply.get());
+    if (r >= 0) r = sd_bus_send(nullptr, reply.get(), nullptr);
     return r;
 }
 
@@ -241,21 +271,43 @@ const sd_bus_vtable kMenuVtable[] = {
     SD_BUS_SIGNAL_WITH_ARGS("ItemActivationRequested", SD_BUS_ARGS("i", id, "u", timestamp), 0),
     SD_BUS_VTABLE_END};
 
+// Writes a(ia{sv}): each item with its changed properties.
+int append_updates(sd_bus_message* m, const std::vector<ItemUpdate>& updates) {
+    int r = sd_bus_message_open_container(m, 'a', "(ia{sv})");
+    for (const auto& update : updates) {
+        if (r < 0) return r;
+        r = sd_bus_message_open_container(m, 'r', "ia{sv}");
+        if (r >= 0) r = sd_bus_message_append(m, "i", update.id);
+        if (r >= 0) r = append_properties(m, update.properties);
+        if (r >= 0) r = sd_bus_message_close_container(m);
+    }
+    if (r >= 0) r = sd_bus_message_close_container(m);
+    return r;
+}
+
 }  // namespace
 
 Status DbusMenu::export_on(sd_bus* bus) {
-    sd_bus_slot* slot = nullptr;
-    const int r = sd_bus_add_object_vtable(bus, &slot, kPath, kInterface, kMenuVtable, this);
+    const int r = sd_bus_add_object_vtable(bus, slot_.out(), kPath, kInterface, kMenuVtable, this);
     if (r < 0) return make_error(bus_error_text(r));
-    slot_.reset(slot);
     bus_ = bus;
     return {};
 }
 
 Status DbusMenu::set_menu(const MenuModel& menu) {
+    const MenuLayout before = layout_;
     const std::uint32_t revision = layout_.replace(menu);
     if (!bus_) return {};
-    const int r = sd_bus_emit_signal(bus_, kPath, kInterface, "LayoutUpdated", "ui", revision, MenuLayout::kRoot);
+    const auto updates = layout_.changes_from(before);
+    int r = 0;
+    if (!updates.empty()) {
+        Message signal;
+        r = sd_bus_message_new_signal(bus_, signal.out(), kPath, kInterface, "ItemsPropertiesUpdated");
+        if (r >= 0) r = append_updates(signal.get(), updates);
+        if (r >= 0) r = sd_bus_message_append(signal.get(), "a(ias)", 0);  // nothing removed
+        if (r >= 0) r = sd_bus_send(bus_, signal.get(), nullptr);
+    }
+    if (r >= 0) r = sd_bus_emit_signal(bus_, kPath, kInterface, "LayoutUpdated", "ui", revision, MenuLayout::kRoot);
     if (r < 0) return make_error(bus_error_text(r));
     return {};
 }
@@ -264,13 +316,20 @@ bool DbusMenu::on_event(int id, const std::string& event) {
     if (!layout_.has(id)) return false;
     const MenuItem* item = layout_.item(id);
     // Hosts also send "opened", "closed" and "hovered"; only a click on an enabled item acts.
-    if (event == "clicked" && item && item->enabled) clicked_.push_back(item->id);
+    if (event != "clicked" || item == nullptr || !item->enabled) return true;
+    if (clicked_.size() < kMaxWaitingClicks) {
+        clicked_.push_back(item->id);
+    } else if (!dropping_clicks_) {
+        dropping_clicks_ = true;
+        LOG_WARN("Too many menu clicks at once; dropping those beyond {} waiting", kMaxWaitingClicks);
+    }
     return true;
 }
 
 std::vector<std::string> DbusMenu::take_clicked() {
     std::vector<std::string> taken;
     taken.swap(clicked_);
+    dropping_clicks_ = false;
     return taken;
 }
 

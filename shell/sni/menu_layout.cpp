@@ -46,6 +46,20 @@ std::vector<MenuProperty> MenuLayout::properties(int id, const std::vector<std::
     return chosen;
 }
 
+std::vector<ItemUpdate> MenuLayout::changes_from(const MenuLayout& before) const {
+    std::vector<ItemUpdate> updates;
+    for (const int id : children(kRoot)) {
+        if (before.item(id) == nullptr) continue;
+        ItemUpdate update{id, {}};
+        const auto now = properties(id, {"label", "enabled"});
+        const auto then = before.properties(id, {"label", "enabled"});
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (i >= then.size() || now[i] != then[i]) update.properties.push_back(now[i]);
+        if (!update.properties.empty()) updates.push_back(std::move(update));
+    }
+    return updates;
+}
+
 std::string dbusmenu_label(std::string_view label) {
     std::string out;
     out.reserve(label.size());

@@ -19,6 +19,13 @@ struct MenuProperty {
     bool operator==(const MenuProperty&) const = default;
 };
 
+// Properties of one item that a rebuild changed.
+struct ItemUpdate {
+    int id = 0;
+    std::vector<MenuProperty> properties;
+    bool operator==(const ItemUpdate&) const = default;
+};
+
 // The tray menu as com.canonical.dbusmenu describes it: item 0 is the root,
 // items 1..N are the model's items in model order. Each rebuild gets a higher
 // revision; the numbers of the items stay their positions.
@@ -41,6 +48,10 @@ public:
     // The properties of `id` whose names are in `names` (all of them when
     // `names` is empty), in a fixed order.
     std::vector<MenuProperty> properties(int id, const std::vector<std::string>& names = {}) const;
+
+    // The labels and enabled flags that differ from `before`, item by item, for
+    // the items both layouts have (hosts learn of other changes from the layout).
+    std::vector<ItemUpdate> changes_from(const MenuLayout& before) const;
 
 private:
     std::vector<MenuItem> items_;

@@ -1,7 +1,6 @@
 #include "shell/sni/sni_backend.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,31 +10,42 @@
 #include <utility>
 
 #include "base/log.h"
-#include "platform/error_text.h"
+#include "platform/dbus/bus_error_text.h"
+#include "platform/dbus/bus_wait.h"
+#include "platform/dbus/name_claim.h"
 #include "shell/end_process.h"
+#include "shell/sni/bus_names.h"
 #include "shell/sni/pixmaps.h"
 
 namespace ombrel::shell::sni {
 
 namespace {
 
-// poll()'s timeout for sd-bus's next deadline (an absolute CLOCK_MONOTONIC time
-// in microseconds, UINT64_MAX for none): -1 waits without a limit.
-int poll_timeout_ms(sd_bus* bus) {
-    std::uint64_t deadline = 0;
-    if (sd_bus_get_timeout(bus, &deadline) < 0 || deadline == UINT64_MAX) return -1;
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t now_us =
-        static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
-    if (deadline <= now_us) return 0;
-    const std::uint64_t wait_ms = (deadline - now_us + 999) / 1000;
-    return wait_ms > 60000 ? 60000 : static_cast<int>(wait_ms);
+// Item names tried before the connection's unique name is used instead.
+constexpr int kItemNameSerials = 16;
+
+using platform::dbus::bus_error_text;
+using platform::dbus::NameClaim;
+
+// The first free org.kde.StatusNotifierItem-<pid>-<n>: the names are easy to
+// guess, so another connection may own one first. When all are taken the
+// connection's unique name serves; watchers accept any bus name.
+Result<std::string> claim_item_name(sd_bus* bus) {
+    for (int serial = 1; serial <= kItemNameSerials; ++serial) {
+        const std::string name = item_bus_name(::getpid(), serial);
+        const auto claimed = platform::dbus::claim_bus_name(bus, name);
+        if (!claimed) return make_error("cannot own " + name + ": " + claimed.error());
+        if (claimed.value() == NameClaim::owned) return name;
+    }
+    const char* unique = nullptr;
+    const int r = sd_bus_get_unique_name(bus, &unique);
+    if (r < 0) return make_error(bus_error_text(r));
+    return std::string(unique);
 }
 
 }  // namespace
 
-SniBackend::SniBackend(Bus bus, ItemDescription description)
+SniBackend::SniBackend(platform::dbus::Bus bus, ItemDescription description)
     : bus_(std::move(bus)), description_(std::move(description)) {}
 
 Status SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
@@ -55,21 +65,28 @@ Status SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
     exported = item->export_on(bus_.get());
     if (!exported) return make_error("cannot export the tray icon: " + exported.error());
 
-    const std::string item_name = item_bus_name(::getpid(), 1);
-    const auto claimed = claim_bus_name(bus_.get(), item_name);
-    if (!claimed) return make_error("cannot own " + item_name + ": " + claimed.error());
-    if (claimed.value() == NameClaim::taken) return make_error(item_name + " is owned by another connection");
+    const auto item_name = claim_item_name(bus_.get());
+    if (!item_name) return item_name.error_record();
 
     menu_ = std::move(menu_object);
     item_ = std::move(item);
-    const auto registered = watcher_.start(bus_.get(), item_name);
+    const auto registered = watcher_.start(bus_.get(), item_name.value());
     if (!registered) return make_error("cannot register the tray icon: " + registered.error());
     // Out now, so the icon shows while the set-up step goes on.
     sd_bus_flush(bus_.get());
     return {};
 }
 
+bool SniBackend::on_loop_thread() const {
+    return loop_running_.load(std::memory_order_acquire) && std::this_thread::get_id() == loop_thread_;
+}
+
 Status SniBackend::set_menu(const MenuModel& menu) {
+    if (!loop_running_.load(std::memory_order_acquire) || on_loop_thread()) return replace_menu(menu);
+    return handoff_.hand_over(menu);
+}
+
+Status SniBackend::replace_menu(const MenuModel& menu) {
     if (!menu_) return make_error("no tray icon");
     return menu_->set_menu(menu);
 }
@@ -91,31 +108,33 @@ void SniBackend::dispatch_bus() {
 
 void SniBackend::run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_click) {
     // SIGINT and SIGTERM end the process from their handler, installed at start, busy or not.
+    loop_thread_ = std::this_thread::get_id();
+    loop_running_.store(true, std::memory_order_release);
     on_ready();
 
+    pollfd handed_over{handoff_.fd(), POLLIN, 0};
     for (;;) {
         dispatch_bus();
+        if (handed_over.revents != 0) {
+            handoff_.apply_waiting([this](const MenuModel& menu) { return replace_menu(menu); });
+            handed_over.revents = 0;
+        }
+        watcher_.on_time(WatcherRegistration::Clock::now());
         if (menu_) {
             const auto clicked = menu_->take_clicked();
             for (const auto& id : clicked) on_click(id);
             if (!clicked.empty()) continue;  // a command may have queued messages
         }
-
-        pollfd bus_fd{sd_bus_get_fd(bus_.get()), 0, 0};
-        const int events = sd_bus_get_events(bus_.get());
-        bus_fd.events = static_cast<short>(events > 0 ? events : POLLIN);
-        const int ready = ::poll(&bus_fd, 1, poll_timeout_ms(bus_.get()));
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            LOG_ERROR("tray shell: poll failed: {}", platform::error_text(errno));
+        const auto waited = platform::dbus::wait_for_bus(bus_.get(), {&handed_over, 1}, watcher_.deadline());
+        if (!waited) {
+            LOG_ERROR("tray shell: poll failed: {}", waited.error());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            continue;
         }
     }
 }
 
 void SniBackend::exit(int code) {
-    sd_bus_flush(bus_.get());
+    if (on_loop_thread()) sd_bus_flush(bus_.get());
     end_process(code);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/dbus/bus_error_text.h"
+
 namespace ombrel::shell::sni {
 
 namespace {
@@ -76,38 +78,34 @@ int ignore_call(sd_bus_message* m, void* /*userdata*/, sd_bus_error* /*error*/) 
 
 constexpr std::uint64_t kConst = SD_BUS_VTABLE_PROPERTY_CONST;
 
-const sd_bus_vtable kItemVtable[] = {SD_BUS_VTABLE_START(0),
-                                     SD_BUS_PROPERTY("Category", "s", get_category, 0, kConst),
-                                     SD_BUS_PROPERTY("Id", "s", get_id, 0, kConst),
-                                     SD_BUS_PROPERTY("Title", "s", get_title, 0, kConst),
-                                     SD_BUS_PROPERTY("Status", "s", get_status, 0, kConst),
-                                     SD_BUS_PROPERTY("WindowId", "i", get_window_id, 0, kConst),
-                                     SD_BUS_PROPERTY("IconThemePath", "s", get_empty_text, 0, kConst),
-                                     SD_BUS_PROPERTY("IconName", "s", get_empty_text, 0, kConst),
-                                     SD_BUS_PROPERTY("IconPixmap", "a(iiay)", get_icon_pixmap, 0, kConst),
-                                     SD_BUS_PROPERTY("OverlayIconName", "s", get_empty_text, 0, kConst),
-                                     SD_BUS_PROPERTY("OverlayIconPixmap", "a(iiay)", get_no_pixmaps, 0, kConst),
-                                     SD_BUS_PROPERTY("AttentionIconName", "s", get_empty_text, 0, kConst),
-                                     SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", get_no_pixmaps, 0, kConst),
-                                     SD_BUS_PROPERTY("AttentionMovieName", "s", get_empty_text, 0, kConst),
-                                     SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", get_tool_tip, 0, kConst),
-                                     SD_BUS_PROPERTY("ItemIsMenu", "b", get_item_is_menu, 0, kConst),
-                                     SD_BUS_PROPERTY("Menu", "o", get_menu, 0, kConst),
-                                     SD_BUS_METHOD_WITH_ARGS("ContextMenu", SD_BUS_ARGS("i", x, "i", y),
-                                                             SD_BUS_NO_RESULT, ignore_call, SD_BUS_VTABLE_UNPRIVILEGED),
-                                     SD_BUS_METHOD_WITH_ARGS("Activate", SD_BUS_ARGS("i", x, "i", y), SD_BUS_NO_RESULT,
-                                                             ignore_call, SD_BUS_VTABLE_UNPRIVILEGED),
-                                     SD_BUS_METHOD_WITH_ARGS("SecondaryActivate", SD_BUS_ARGS("i", x, "i", y),
-                                                             SD_BUS_NO_RESULT, ignore_call, SD_BUS_VTABLE_UNPRIVILEGED),
-                                     SD_BUS_METHOD_WITH_ARGS("Scroll", SD_BUS_ARGS("i", delta, "s", orientation),
-                                                             SD_BUS_NO_RESULT, ignore_call, SD_BUS_VTABLE_UNPRIVILEGED),
-                                     SD_BUS_SIGNAL("NewTitle", "", 0),
-                                     SD_BUS_SIGNAL("NewIcon", "", 0),
-                                     SD_BUS_SIGNAL("NewAttentionIcon", "", 0),
-                                     SD_BUS_SIGNAL("NewOverlayIcon", "", 0),
-                                     SD_BUS_SIGNAL("NewToolTip", "", 0),
-                                     SD_BUS_SIGNAL_WITH_ARGS("NewStatus", SD_BUS_ARGS("s", status), 0),
-                                     SD_BUS_VTABLE_END};
+const sd_bus_vtable kItemVtable[] = {
+    SD_BUS_VTABLE_START(0), SD_BUS_PROPERTY("Category", "s", get_category, 0, kConst),
+    SD_BUS_PROPERTY("Id", "s", get_id, 0, kConst), SD_BUS_PROPERTY("Title", "s", get_title, 0, kConst),
+    SD_BUS_PROPERTY("Status", "s", get_status, 0, kConst), SD_BUS_PROPERTY("WindowId", "i", get_window_id, 0, kConst),
+    SD_BUS_PROPERTY("IconThemePath", "s", get_empty_text, 0, kConst),
+    SD_BUS_PROPERTY("IconName", "s", get_empty_text, 0, kConst),
+    SD_BUS_PROPERTY("IconPixmap", "a(iiay)", get_icon_pixmap, 0, kConst),
+    SD_BUS_PROPERTY("OverlayIconName", "s", get_empty_text, 0, kConst),
+    SD_BUS_PROPERTY("OverlayIconPixmap", "a(iiay)", get_no_pixmaps, 0, kConst),
+    SD_BUS_PROPERTY("AttentionIconName", "s", get_empty_text, 0, kConst),
+    SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", get_no_pixmaps, 0, kConst),
+    SD_BUS_PROPERTY("AttentionMovieName", "s", get_empty_text, 0, kConst),
+    SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", get_tool_tip, 0, kConst),
+    SD_BUS_PROPERTY("ItemIsMenu", "b", get_item_is_menu, 0, kConst), SD_BUS_PROPERTY("Menu", "o", get_menu, 0, kConst),
+    SD_BUS_METHOD_WITH_ARGS("ContextMenu", SD_BUS_ARGS("i", x, "i", y), SD_BUS_NO_RESULT, ignore_call,
+                            SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD_WITH_ARGS("Activate", SD_BUS_ARGS("i", x, "i", y), SD_BUS_NO_RESULT, ignore_call,
+                            SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD_WITH_ARGS("SecondaryActivate", SD_BUS_ARGS("i", x, "i", y), SD_BUS_NO_RESULT, ignore_call,
+                            SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD_WITH_ARGS("Scroll", SD_BUS_ARGS("i", delta, "s", orientation), SD_BUS_NO_RESULT, ignore_call,
+                            SD_BUS_VTABLE_UNPRIVILEGED),
+    // A token to raise a window with; there is none to raise.
+    SD_BUS_METHOD_WITH_ARGS("ProvideXdgActivationToken", SD_BUS_ARGS("s", token), SD_BUS_NO_RESULT, ignore_call,
+                            SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_SIGNAL("NewTitle", "", 0), SD_BUS_SIGNAL("NewIcon", "", 0), SD_BUS_SIGNAL("NewAttentionIcon", "", 0),
+    SD_BUS_SIGNAL("NewOverlayIcon", "", 0), SD_BUS_SIGNAL("NewToolTip", "", 0),
+    SD_BUS_SIGNAL_WITH_ARGS("NewStatus", SD_BUS_ARGS("s", status), 0), SD_BUS_VTABLE_END};
 
 }  // namespace
 
@@ -115,10 +113,8 @@ StatusNotifierItem::StatusNotifierItem(ItemDescription description, std::vector<
     : description_(std::move(description)), pixmaps_(std::move(pixmaps)), menu_path_(std::move(menu_path)) {}
 
 Status StatusNotifierItem::export_on(sd_bus* bus) {
-    sd_bus_slot* slot = nullptr;
-    const int r = sd_bus_add_object_vtable(bus, &slot, kPath, kInterface, kItemVtable, this);
-    if (r < 0) return make_error(bus_error_text(r));
-    slot_.reset(slot);
+    const int r = sd_bus_add_object_vtable(bus, slot_.out(), kPath, kInterface, kItemVtable, this);
+    if (r < 0) return make_error(platform::dbus::bus_error_text(r));
     return {};
 }
 

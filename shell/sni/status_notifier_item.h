@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "shell/sni/bus_connection.h"
+#include "platform/dbus/handles.h"
 #include "shell/sni/pixmaps.h"
 
 namespace ombrel::shell::sni {
@@ -21,7 +21,8 @@ struct ItemDescription {
 // Every property of the protocol is there (empty where unused), as some hosts
 // ask for all of them; the icon travels as pixmaps, the menu as a dbusmenu path.
 // The methods a host may call on clicks do nothing: every action is in the menu,
-// which hosts open themselves (ItemIsMenu).
+// which hosts open themselves (ItemIsMenu). ProvideXdgActivationToken is answered
+// and ignored too: the token is for raising windows, and there are none.
 class StatusNotifierItem {
 public:
     static constexpr const char* kPath = "/StatusNotifierItem";
@@ -40,7 +41,7 @@ private:
     ItemDescription description_;
     std::vector<Pixmap> pixmaps_;
     std::string menu_path_;
-    Slot slot_;
+    platform::dbus::Slot slot_;
 };
 
 }  // namespace ombrel::shell::sni

@@ -1,35 +1,62 @@
 #include "shell/sni/watcher_registration.h"
 
-#include <cstring>
+#include <cerrno>
+#include <string_view>
 #include <utility>
 
 #include "base/log.h"
+#include "platform/dbus/bus_error_text.h"
+#include "platform/dbus/name_owner_watch.h"
 
 namespace ombrel::shell::sni {
+
+namespace {
+
+using platform::dbus::bus_error_text;
+
+bool is_name_or_name_and_path(std::string_view service, std::string_view name) {
+    if (name.empty() || !service.starts_with(name)) return false;
+    return service.size() == name.size() || service[name.size()] == '/';
+}
+
+}  // namespace
 
 Status WatcherRegistration::start(sd_bus* bus, std::string item_name) {
     bus_ = bus;
     item_name_ = std::move(item_name);
-    // The match is in place before the first call, so a watcher that appears in
-    // between is not missed.
-    const std::string rule = std::string(
-                                 "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-                                 "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
-                             kWatcherName + "'";
-    sd_bus_slot* slot = nullptr;
-    const int r = sd_bus_add_match(bus, &slot, rule.c_str(), on_owner_changed, this);
+    // The matches are in place before the first call, so a watcher that appears
+    // or answers in between is not missed.
+    auto owner = platform::dbus::watch_name_owner(bus, kWatcherName, on_owner_changed, this);
+    if (!owner) return owner.error_record();
+    owner_match_ = std::move(owner).value();
+    const int r = sd_bus_match_signal(bus, unregistered_match_.out(), kWatcherName, kWatcherPath, kWatcherName,
+                                      "StatusNotifierItemUnregistered", on_unregistered, this);
     if (r < 0) return make_error(bus_error_text(r));
-    owner_match_.reset(slot);
     return register_item();
 }
 
+void WatcherRegistration::on_time(Clock::time_point now) {
+    if (!retry_at_ || now < *retry_at_) return;
+    retry_at_.reset();
+    register_item_or_warn();
+}
+
 Status WatcherRegistration::register_item() {
-    sd_bus_slot* slot = nullptr;
-    const int r = sd_bus_call_method_async(bus_, &slot, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
+    const int r = sd_bus_call_method_async(bus_, pending_call_.out(), kWatcherName, kWatcherPath, kWatcherName,
                                            "RegisterStatusNotifierItem", on_reply, this, "s", item_name_.c_str());
     if (r < 0) return make_error(bus_error_text(r));
-    pending_call_.reset(slot);  // a call still waiting for its answer is dropped
     return {};
+}
+
+void WatcherRegistration::register_item_or_warn() {
+    const auto registered = register_item();
+    if (!registered) LOG_WARN("Cannot register the tray icon with the StatusNotifierWatcher: {}", registered.error());
+}
+
+bool WatcherRegistration::names_this_item(const std::string& service) const {
+    const char* unique = nullptr;
+    if (is_name_or_name_and_path(service, item_name_)) return true;
+    return sd_bus_get_unique_name(bus_, &unique) >= 0 && unique != nullptr && is_name_or_name_and_path(service, unique);
 }
 
 int WatcherRegistration::on_owner_changed(sd_bus_message* m, void* userdata, sd_bus_error* /*error*/) {
@@ -37,8 +64,27 @@ int WatcherRegistration::on_owner_changed(sd_bus_message* m, void* userdata, sd_
     const char *name = nullptr, *old_owner = nullptr, *new_owner = nullptr;
     if (sd_bus_message_read(m, "sss", &name, &old_owner, &new_owner) < 0) return 0;
     if (new_owner == nullptr || *new_owner == '\0') return 0;  // the watcher went away: wait for the next
-    const auto registered = self.register_item();
-    if (!registered) LOG_WARN("Cannot register the tray icon with the StatusNotifierWatcher: {}", registered.error());
+    // A new watcher starts with a clean slate.
+    self.retries_.reset();
+    self.retry_at_.reset();
+    self.warned_bound_ = false;
+    self.register_item_or_warn();
+    return 0;
+}
+
+int WatcherRegistration::on_unregistered(sd_bus_message* m, void* userdata, sd_bus_error* /*error*/) {
+    auto& self = *static_cast<WatcherRegistration*>(userdata);
+    const char* service = nullptr;
+    if (sd_bus_message_read(m, "s", &service) < 0 || service == nullptr) return 0;
+    if (!self.names_this_item(service) || self.retry_at_) return 0;
+    const auto now = Clock::now();
+    if (const auto delay = self.retries_.next_delay(now)) {
+        self.retry_at_ = now + *delay;
+        self.warned_bound_ = false;
+    } else if (!self.warned_bound_) {
+        self.warned_bound_ = true;
+        LOG_WARN("{}", kKeepsDroppingWarning);
+    }
     return 0;
 }
 
@@ -54,8 +100,7 @@ int WatcherRegistration::on_reply(sd_bus_message* m, void* userdata, sd_bus_erro
         self.warned_ = true;
         return 0;
     }
-    LOG_WARN("Cannot register the tray icon with the StatusNotifierWatcher: {}",
-             failure->message ? failure->message : failure->name);
+    LOG_WARN("Cannot register the tray icon with the StatusNotifierWatcher: {}", bus_error_text(-EIO, failure));
     return 0;
 }
 

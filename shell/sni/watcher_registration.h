@@ -2,37 +2,62 @@
 
 #include <systemd/sd-bus.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "base/result.h"
-#include "shell/sni/bus_connection.h"
+#include "platform/dbus/handles.h"
+#include "shell/sni/retry_schedule.h"
 
 namespace ombrel::shell::sni {
 
 // The WARN line when no StatusNotifierWatcher answers the first registration.
 inline constexpr const char* kNoWatcherWarning =
     "No StatusNotifierWatcher on the session bus; the tray icon will appear when one starts";
+// The WARN line when the watcher keeps dropping the item.
+inline constexpr const char* kKeepsDroppingWarning =
+    "The StatusNotifierWatcher keeps dropping the tray icon; not registering it again for now";
 
 // Keeps the item registered with org.kde.StatusNotifierWatcher: once at start,
-// and again each time the watcher's name gets a new owner (a panel that starts
-// or restarts). The calls are asynchronous: their answers arrive in the loop.
+// again each time the watcher's name gets a new owner (a panel that starts or
+// restarts), and again a little later when the watcher says it dropped the item
+// (some hosts drop an item that answers them too fast), as RetrySchedule allows.
+// Calls are asynchronous: their answers arrive in the loop, which also calls
+// on_time once deadline() has passed.
 class WatcherRegistration {
 public:
+    using Clock = std::chrono::steady_clock;
     static constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+    static constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 
-    // Watches the watcher's name, then registers `item_name`. Must outlive `bus`'s processing.
+    // Watches the watcher, then registers `item_name`. Must outlive `bus`'s processing.
     Status start(sd_bus* bus, std::string item_name);
+
+    // When a registration waits to be sent; nothing when none does.
+    std::optional<Clock::time_point> deadline() const { return retry_at_; }
+    // Sends the waiting registration once its time has come.
+    void on_time(Clock::time_point now);
 
 private:
     static int on_owner_changed(sd_bus_message* m, void* userdata, sd_bus_error* error);
+    static int on_unregistered(sd_bus_message* m, void* userdata, sd_bus_error* error);
     static int on_reply(sd_bus_message* m, void* userdata, sd_bus_error* error);
+    // Whether a service string of the watcher's signals means this item: its
+    // name or unique name, alone or followed by an object path.
+    bool names_this_item(const std::string& service) const;
+    void register_item_or_warn();
     Status register_item();
 
     sd_bus* bus_ = nullptr;
     std::string item_name_;
     bool warned_ = false;
-    Slot owner_match_;
-    Slot pending_call_;
+    RetrySchedule retries_;
+    std::optional<Clock::time_point> retry_at_;
+    bool warned_bound_ = false;
+    platform::dbus::Slot owner_match_;
+    platform::dbus::Slot unregistered_match_;
+    platform::dbus::Slot pending_call_;
 };
 
 }  // namespace ombrel::shell::sni

@@ -37,8 +37,8 @@ TEST_F(DesktopSetter, AnyEndOtherThanExitZeroIsAnErrorCarryingStderr) {
     };
     const Case cases[] = {
         {"exit 1, silent", "exit 1", "Failed to set wallpaper on macOS: "},
-        {"exit 2 keeps trailing newline", "echo out\nprintf 'execution error: denied (-1743)\\n' >&2\nexit 2",
-         "Failed to set wallpaper on macOS: execution error: denied (-1743)\n"},
+        {"exit 2 keeps trailing newline", "echo out\nprintf 'execution error: denied (-1728)\\n' >&2\nexit 2",
+         "Failed to set wallpaper on macOS: execution error: denied (-1728)\n"},
         {"invalid UTF-8 replaced", "printf 'bad \\377\\343\\201 end\\n' >&2\nexit 1",
          "Failed to set wallpaper on macOS: bad \xEF\xBF\xBD\xEF\xBF\xBD end\n"},
         {"signal death", "printf 'dying\\n' >&2\nkill -9 $$", "Failed to set wallpaper on macOS: dying\n"},
@@ -51,6 +51,22 @@ TEST_F(DesktopSetter, AnyEndOtherThanExitZeroIsAnErrorCarryingStderr) {
         EXPECT_EQ(result.error(), c.message) << c.name;
         EXPECT_EQ(captured.text(), "") << c.name;
     }
+}
+
+// macOS refused the Apple events (the user said no to the Automation prompt):
+// the failure keeps its text, and one line says where to allow them.
+TEST_F(DesktopSetter, RefusedAppleEventsAlsoSayWhereToAllowThem) {
+    const std::string refusal =
+        "58:114: execution error: Not authorized to send Apple events to System Events. (-1743)\n";
+    FakePrograms fake("osascript", "printf '%s' " + testing::shell_quote(refusal) + " >&2\nexit 1");
+    CapturedStderr captured;
+    const Status result = set_wallpaper("/tmp/picture.jpg");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "Failed to set wallpaper on macOS: " + refusal);
+    EXPECT_EQ(captured.text(),
+              "WARN - macOS refused the Apple events that set the desktop picture: allow the app to control System "
+              "Events in System Settings › Privacy & Security › Automation (on macOS 10.14 to 12: System Preferences "
+              "› Security & Privacy › Privacy › Automation)\n");
 }
 
 TEST_F(DesktopSetter, MissingOsascriptGivesTheSystemTextAndLogsNothing) {

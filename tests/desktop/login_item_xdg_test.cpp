@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/child_process.h"
+#include "tests/support/fake_program.h"
 #include "tests/support/test_env.h"
 
 namespace ombrel::desktop {
@@ -47,23 +48,16 @@ protected:
     testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", config_.path().string()};
 };
 
-TEST_F(XdgAutostart, EnableWritesAValidEntryAndDisableRemovesIt) {
+TEST_F(XdgAutostart, TheEntryQuotesTheProgramByTheExecRules) {
     // A program folder with the characters the Exec rules quote and escape.
     const fs::path folder = home_.path() / "My Apps $HOME `x` \"q\" 'a' 100% \\ ;&|<>*?#()~";
-    fs::create_directories(folder);
     const std::string program = (folder / "ombrel-wallpaper-client").string();
-    testing::write_file(program, "");
-    ::chmod(program.c_str(), 0755);
+    const auto text = autostart_entry_text(LoginEntry{kName, program, {}, kId});
+    ASSERT_TRUE(text.ok()) << text.error();
 
-    const LaunchAtLogin launch = autostart_for(program);
-    EXPECT_FALSE(launch.is_enabled().value());
-    ASSERT_TRUE(launch.enable().ok());
-    EXPECT_TRUE(launch.is_enabled().value());
-
-    const std::string text = testing::read_file(autostart_file());
     const std::string home = home_.path().string();
     EXPECT_EQ(
-        text,
+        text.value(),
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=Ombrel Wallpaper\n"
@@ -76,9 +70,25 @@ TEST_F(XdgAutostart, EnableWritesAValidEntryAndDisableRemovesIt) {
             "Icon=com.example.ombrel.test\n"
             "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n");
-    const Ran validated = run("desktop-file-validate", {autostart_file().string()});
+    const fs::path file = config_.path() / "entry.desktop";
+    testing::write_file(file, text.value());
+    const Ran validated = run("desktop-file-validate", {file.string()});
     EXPECT_EQ(validated.status, 0) << validated.output;
     EXPECT_EQ(validated.output, "");
+}
+
+TEST_F(XdgAutostart, EnableWritesTheEntryAndDisableRemovesIt) {
+    const fs::path folder = home_.path() / "My Apps ;&|<>*?#()~ 壁纸";
+    fs::create_directories(folder);
+    const std::string program = (folder / "ombrel-wallpaper-client").string();
+    testing::write_file(program, "");
+    ::chmod(program.c_str(), 0755);
+
+    const LaunchAtLogin launch = autostart_for(program);
+    EXPECT_FALSE(launch.is_enabled().value());
+    ASSERT_TRUE(launch.enable().ok());
+    EXPECT_TRUE(launch.is_enabled().value());
+    EXPECT_EQ(testing::read_file(autostart_file()), autostart_entry_text(launch.entry()).value());
 
     ASSERT_TRUE(launch.disable().ok());
     EXPECT_FALSE(fs::exists(autostart_file()));
@@ -86,25 +96,57 @@ TEST_F(XdgAutostart, EnableWritesAValidEntryAndDisableRemovesIt) {
     EXPECT_TRUE(launch.disable().ok());  // nothing to remove is fine
 }
 
-TEST_F(XdgAutostart, ARealConsumerFindsTheProgramFromExec) {
-    // systemd's generator turns autostart entries into user services; it parses
-    // Exec and skips entries whose program does not exist.
+// What the programs that start autostart entries make of the entry: GLib
+// launches it, systemd's generator turns it into a user service that
+// systemd-analyze accepts, desktop-file-validate finds it valid. Enabling
+// succeeds exactly for the program paths all of them take, and fails for the
+// others with an error that says why, writing nothing.
+TEST_F(XdgAutostart, EnablingSucceedsExactlyWhereTheConsumersStartTheProgram) {
     const std::string generator = "/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator";
-    if (!fs::exists(generator)) GTEST_SKIP() << generator << " is not installed";
-    const fs::path folder =
-        home_.path() / "My Apps $HOME `x` \"q\" 'a' ;&|<>*?#()~";  // no % or \: systemd mishandles them
-    fs::create_directories(folder);
-    const std::string program = (folder / "ombrel-wallpaper-client").string();
-    fs::copy_file("/bin/true", program);
-    ASSERT_TRUE(autostart_for(program).enable().ok());
+    ASSERT_TRUE(fs::exists(generator)) << "install systemd (tools/install-deps.sh)";
+    const struct {
+        const char* folder;
+        bool accepted;
+    } cases[] = {
+        {"plain", true},  {"My Apps", true}, {"two  spaces", true},  {"壁纸 程序", true}, {";&|<>*?#()~=,!{}[]^", true},
+        {"100%u", false}, {"x%%y", false},   {"back\\slash", false}, {"it's", false},     {"say \"hi\"", false},
+        {"$HOME", false}, {"`x`", false},
+    };
+    const std::string all_ok = "desktop-file-validate: ok\nglib: ok\nsystemd: ok\n";
+    const fs::path record = config_.path() / "ran";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = home_.path() / c.folder;
+        fs::create_directories(folder);
+        const std::string program = (folder / "ombrel-wallpaper-client").string();
+        testing::write_file(program,
+                            "#!/bin/sh\nprintf '%s\\n' \"$0\" > " + testing::shell_quote(record.string()) + "\n");
+        ::chmod(program.c_str(), 0755);
+        const LaunchAtLogin launch = autostart_for(program);
 
-    const testing::TempDir out;
-    const testing::ScopedEnv dirs("XDG_CONFIG_DIRS", "/nonexistent");
-    const Ran generated = run(generator, {out.path().string(), out.path().string(), out.path().string()});
-    EXPECT_EQ(generated.status, 0) << generated.output;
-    const fs::path unit = out.path() / ("app-" + std::string(kId) + "@autostart.service");
-    ASSERT_TRUE(fs::exists(unit)) << generated.output;
-    EXPECT_NE(testing::read_file(unit).find("ExecStart="), std::string::npos);
+        // The entry as the Exec rules write it, shown to the consumers.
+        fs::create_directories(autostart_file().parent_path());
+        testing::write_file(autostart_file(), autostart_entry_text(launch.entry()).value());
+        const Ran consumers =
+            run(OMBREL_SYSTEM_PYTHON, {std::string(OMBREL_TEST_DESKTOP_DIR) + "/autostart_consumers.py",
+                                       autostart_file().string(), program, record.string()});
+        ASSERT_EQ(consumers.status, 0) << consumers.output;
+        EXPECT_EQ(consumers.output == all_ok, c.accepted) << consumers.output;
+        fs::remove(autostart_file());
+
+        const Status enabled = launch.enable();
+        EXPECT_EQ(enabled.ok(), c.accepted) << (enabled.ok() ? "" : enabled.error());
+        if (c.accepted) {
+            EXPECT_TRUE(launch.is_enabled().value());
+            ASSERT_TRUE(launch.disable().ok());
+        } else {
+            EXPECT_EQ(enabled.error(),
+                      "cannot start " + program +
+                          " at login: desktops do not accept a program path with any of % \\ ' \" $ `");
+            EXPECT_FALSE(fs::exists(autostart_file()));
+            EXPECT_FALSE(launch.is_enabled().value());
+        }
+    }
 }
 
 TEST_F(XdgAutostart, TheFolderFollowsXdgConfigHomeOnlyWhenAbsolute) {

@@ -33,13 +33,22 @@ Status set_ok(const std::string& path) {
 }
 Status set_failed(const std::string&) { return make_error("setter failed"); }
 Status set_absent(const std::string&) { return make_unavailable("program not installed"); }
+// An unavailable error that reached the method from a helper's Result and is handed on whole.
+Status set_absent_wrapped(const std::string&) {
+    const Result<std::string> program = make_unavailable("program not installed");
+    return program.error_record();
+}
+Status probe_absent_wrapped() {
+    const Result<int> desktop = make_unavailable("desktop not running");
+    return desktop.error_record();
+}
 
 class MethodTableTest : public ::testing::Test {
 protected:
     void SetUp() override { g_calls.clear(); }
 };
 
-TEST_F(MethodTableTest, UnavailableMovesOnFailureStopsAndManualMethodsAreSkipped) {
+TEST_F(MethodTableTest, UnavailableMovesOnAndFailureStops) {
     // When none applies, the text names what the environment said.
     const testing::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "Foo:bar");
     const testing::ScopedEnv sway("SWAYSOCK", std::nullopt);
@@ -57,33 +66,38 @@ TEST_F(MethodTableTest, UnavailableMovesOnFailureStopsAndManualMethodsAreSkipped
     };
     const Case cases[] = {
         {"first applies",
-         {{"a", true, probe_applies<1>, set_ok<1>}, {"b", true, probe_applies<2>, set_ok<2>}},
+         {{probe_applies<1>, set_ok<1>}, {probe_applies<2>, set_ok<2>}},
          true,
          false,
          "",
          {"probe:1", "set:1:/p"}},
         {"probe says absent",
-         {{"a", true, probe_absent<1>, set_ok<1>}, {"b", true, probe_applies<2>, set_ok<2>}},
+         {{probe_absent<1>, set_ok<1>}, {probe_applies<2>, set_ok<2>}},
          true,
          false,
          "",
          {"probe:1", "probe:2", "set:2:/p"}},
         {"action says absent",
-         {{"a", true, probe_applies<1>, set_absent}, {"b", true, probe_applies<2>, set_ok<2>}},
+         {{probe_applies<1>, set_absent}, {probe_applies<2>, set_ok<2>}},
          true,
          false,
          "",
          {"probe:1", "probe:2", "set:2:/p"}},
+        {"a wrapped absent answer moves on too",
+         {{probe_absent_wrapped, set_ok<1>}, {probe_applies<2>, set_absent_wrapped}, {probe_applies<3>, set_ok<3>}},
+         true,
+         false,
+         "",
+         {"probe:2", "probe:3", "set:3:/p"}},
         {"a failure is the answer",
-         {{"a", true, probe_applies<1>, set_failed}, {"b", true, probe_applies<2>, set_ok<2>}},
+         {{probe_applies<1>, set_failed}, {probe_applies<2>, set_ok<2>}},
          false,
          false,
          "setter failed",
          {"probe:1"}},
-        {"a failed probe is the answer", {{"a", true, probe_broken, set_ok<1>}}, false, false, "probe failed", {}},
-        {"not automatic", {{"a", false, probe_applies<1>, set_ok<1>}}, false, true, none, {}},
+        {"a failed probe is the answer", {{probe_broken, set_ok<1>}}, false, false, "probe failed", {}},
         {"none applies",
-         {{"a", true, probe_absent<1>, set_ok<1>}, {"b", true, probe_absent<2>, set_ok<2>}},
+         {{probe_absent<1>, set_ok<1>}, {probe_absent<2>, set_ok<2>}},
          false,
          true,
          none,
@@ -112,8 +126,8 @@ Status disable_fails(const LoginEntry&) { return make_error("read-only"); }
 
 TEST_F(MethodTableTest, LaunchAtLoginAsksTheFirstMethodThatApplies) {
     const LoginItemMethod methods[] = {
-        {"absent", true, probe_absent<1>, enabled_absent, enable_records, disable_fails},
-        {"present", true, probe_applies<2>, enabled_yes, enable_records, disable_fails},
+        {probe_absent<1>, enabled_absent, enable_records, disable_fails},
+        {probe_applies<2>, enabled_yes, enable_records, disable_fails},
     };
     const LaunchAtLogin launch(methods, LoginEntry{"Entry", "/bin/sh", {}, {}});
     const auto enabled = launch.is_enabled();
@@ -129,7 +143,7 @@ TEST_F(MethodTableTest, LaunchAtLoginAsksTheFirstMethodThatApplies) {
 }
 
 TEST_F(MethodTableTest, UrlOpenerWithNoMethodIsUnavailable) {
-    const Status done = open_url({}, "https://example.invalid");
+    const Status done = open_url({}, "https://example.invalid", [](const AppError&) { ADD_FAILURE(); });
     EXPECT_TRUE(done.unavailable());
     EXPECT_EQ(done.error(), "no URL opener found");
 }

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/edition.h"
-#include "desktop/setter_cinnamon.h"
-#include "desktop/setter_gnome.h"
-#include "desktop/setter_mate.h"
-#include "desktop/setter_program.h"
+#include "desktop/picture_program.h"
+#include "desktop/setter_gsettings.h"
 #include "desktop/setter_swaymsg.h"
 #include "platform/child_process.h"
 #include "tests/desktop/linux_test_env.h"
@@ -64,15 +63,15 @@ TEST_F(ProgramSetters, GSettingsDesktopsStoreThePictureInTheirOwnKeys) {
     const std::string uri = "'file:///home/me/My%20Pictures/%E5%A3%81%E7%BA%B8.jpg'\n";
 
     CapturedStderr log;
-    ASSERT_TRUE(gnome_setter().set_picture(path).ok());
+    ASSERT_TRUE(gsettings_setter(kGnomeBackground).set_picture(path).ok());
     EXPECT_EQ(gsettings_get("org.gnome.desktop.background", "picture-uri"), uri);
     EXPECT_EQ(gsettings_get("org.gnome.desktop.background", "picture-uri-dark"), uri);
 
-    ASSERT_TRUE(cinnamon_setter().set_picture(path).ok());
+    ASSERT_TRUE(gsettings_setter(kCinnamonBackground).set_picture(path).ok());
     EXPECT_EQ(gsettings_get("org.cinnamon.desktop.background", "picture-uri"), uri);
 
     // MATE keeps a plain path; quotes and backslashes reach it unchanged.
-    ASSERT_TRUE(mate_setter().set_picture("/home/me/o'k\\壁纸 x.jpg").ok());
+    ASSERT_TRUE(gsettings_setter(kMateBackground).set_picture("/home/me/o'k\\壁纸 x.jpg").ok());
     EXPECT_EQ(gsettings_get("org.mate.background", "picture-filename"), "\"/home/me/o'k\\\\壁纸 x.jpg\"\n");
 
     EXPECT_EQ(log.text(),
@@ -80,7 +79,7 @@ TEST_F(ProgramSetters, GSettingsDesktopsStoreThePictureInTheirOwnKeys) {
               "INFO - Wallpaper set successfully with gsettings\n"
               "INFO - Wallpaper set successfully with gsettings\n");
 
-    const Status not_utf8 = mate_setter().set_picture("/home/me/\xFF.jpg");
+    const Status not_utf8 = gsettings_setter(kMateBackground).set_picture("/home/me/\xFF.jpg");
     ASSERT_FALSE(not_utf8.ok());
     EXPECT_EQ(not_utf8.error(), "Failed to set wallpaper with gsettings: the picture's path is not valid UTF-8");
 }
@@ -91,7 +90,7 @@ TEST_F(ProgramSetters, GnomeBefore42HasNoDarkKeyAndGetsOnlyPictureUri) {
                               "\n[ \"$1\" = list-keys ] && printf 'picture-options\\npicture-uri\\nprimary-color\\n'"
                               "\nexit 0");
     CapturedStderr log;
-    ASSERT_TRUE(gnome_setter().set_picture("/p/a.jpg").ok());
+    ASSERT_TRUE(gsettings_setter(kGnomeBackground).set_picture("/p/a.jpg").ok());
     EXPECT_EQ(log.text(), "INFO - Wallpaper set successfully with gsettings\n");
     EXPECT_EQ(runs(record_),
               "gsettings|list-keys|org.gnome.desktop.background\n"
@@ -102,14 +101,15 @@ TEST_F(ProgramSetters, AFailingRunIsReportedWithWhatTheProgramSaid) {
     const struct {
         const char* program;
         std::string script;
-        Status (*set)(const std::string&);
+        std::function<Status(const std::string&)> set;
         std::string error;
     } cases[] = {
         {"gsettings",
          "printf 'No such schema \\342\\200\\234org.gnome.desktop.background\\342\\200\\235\\n' >&2; exit 1",
-         gnome_setter().set_picture,
+         gsettings_setter(kGnomeBackground).set_picture,
          "Failed to set wallpaper with gsettings: No such schema “org.gnome.desktop.background”"},
-        {"gsettings", "exit 1", mate_setter().set_picture, "Failed to set wallpaper with gsettings: exit status: 1"},
+        {"gsettings", "exit 1", gsettings_setter(kMateBackground).set_picture,
+         "Failed to set wallpaper with gsettings: exit status: 1"},
         {"swaymsg", "echo '[{\"success\": false}]'; echo 'Error: Invalid output' >&2; exit 2",
          swaymsg_setter().set_picture, "Failed to set wallpaper with swaymsg: Error: Invalid output"},
         {"swaymsg", "kill -9 $$", swaymsg_setter().set_picture,

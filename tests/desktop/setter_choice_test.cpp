@@ -1,6 +1,7 @@
 // Which picture method of the Linux edition applies, from the session's environment.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "app/edition.h"
@@ -13,12 +14,17 @@ namespace {
 using testing::ScopedSession;
 using testing::SessionVariables;
 
+// The Linux table's methods in their order.
+constexpr const char* kMethodNames[] = {"gnome", "cinnamon", "mate", "xfce", "plasma", "sway", "xwallpaper", "feh"};
+
 // The name of the first method of the table whose probe applies, or "none".
 std::string chosen_method() {
-    for (const SetterMethod& method : desktop_edition().setters) {
-        const Status applies = method.probe();
-        if (applies.ok()) return method.name;
-        EXPECT_TRUE(applies.unavailable()) << method.name << ": " << applies.error();
+    const auto setters = desktop_edition().setters;
+    EXPECT_EQ(setters.size(), std::size(kMethodNames));
+    for (std::size_t i = 0; i < setters.size() && i < std::size(kMethodNames); ++i) {
+        const Status applies = setters[i].probe();
+        if (applies.ok()) return kMethodNames[i];
+        EXPECT_TRUE(applies.unavailable()) << kMethodNames[i] << ": " << applies.error();
     }
     return "none";
 }

@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* kUrl = "https://wallpaper.example";
 
+void fail_if_late(const AppError& error) { ADD_FAILURE() << "late failure: " << error.message; }
+
 class LinuxUrlOpeners : public ::testing::Test {
 protected:
     // Each fake records its name and arguments, one line per run.
@@ -31,21 +33,21 @@ protected:
 };
 
 TEST_F(LinuxUrlOpeners, XdgOpenFirstThenGioThenNone) {
-    const Status none = open_url(desktop_edition().url_openers, kUrl);
+    const Status none = open_url(desktop_edition().url_openers, kUrl, fail_if_late);
     EXPECT_TRUE(none.unavailable());
     EXPECT_EQ(none.error(), "no URL opener found");
 
     add("gio", 0);
-    ASSERT_TRUE(open_url(desktop_edition().url_openers, kUrl).ok());
+    ASSERT_TRUE(open_url(desktop_edition().url_openers, kUrl, fail_if_late).ok());
     add("xdg-open", 0);
-    ASSERT_TRUE(open_url(desktop_edition().url_openers, kUrl).ok());
+    ASSERT_TRUE(open_url(desktop_edition().url_openers, kUrl, fail_if_late).ok());
     EXPECT_EQ(runs(), "gio|open|https://wallpaper.example\nxdg-open|https://wallpaper.example\n");
 }
 
 TEST_F(LinuxUrlOpeners, AFailingXdgOpenIsTheAnswer) {
     add("xdg-open", 4);
     add("gio", 0);
-    const Status failed = open_url(desktop_edition().url_openers, kUrl);
+    const Status failed = open_url(desktop_edition().url_openers, kUrl, fail_if_late);
     ASSERT_FALSE(failed.ok());
     EXPECT_FALSE(failed.unavailable());
     EXPECT_EQ(failed.error(), "Launcher failed with exit status: 4");

@@ -7,8 +7,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "platform/running_children.h"
 #include "tests/support/fake_program.h"
 
 namespace ombrel::platform {
@@ -194,6 +199,132 @@ TEST(RunProcess, GrandchildHoldingThePipeDoesNotKeepUsWaiting) {
     EXPECT_TRUE(result.value().success());
     EXPECT_EQ(result.value().stdout_bytes, "done\n");
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+}
+
+// Whether a process has ended: no such process, or a zombie nobody has reaped
+// yet (an orphan in a container whose first process does not reap).
+bool process_gone(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && line.compare(close, 3, ") Z") == 0;
+}
+
+bool gone_within(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!process_gone(pid)) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// The pid a script wrote to a file, once it is there.
+pid_t wait_for_pid(const std::filesystem::path& file) {
+    for (int i = 0; i < 1000; ++i) {
+        std::ifstream in(file);
+        pid_t pid = 0;
+        if (in >> pid && pid > 0) return pid;
+        std::this_thread::sleep_for(10ms);
+    }
+    return 0;
+}
+
+TEST(RunProcess, TheTimeLimitEndsWhatTheChildStartedToo) {
+    testing::TempDir dir;
+    const auto grandchild_file = dir.path() / "grandchild";
+    FakePrograms fake("spawner",
+                      "sleep 30 &\necho $! > " + testing::shell_quote(grandchild_file.string()) + "\nexec sleep 30");
+    ProcessOptions options = capture_both("spawner");
+    options.time_limit = 500ms;
+    const auto result = run_process(options);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value().end, ProcessOutcome::End::timed_out);
+    const pid_t grandchild = wait_for_pid(grandchild_file);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(gone_within(grandchild, 5s)) << "pid " << grandchild;
+}
+
+TEST(StartDetached, AnEndWithinTheVerdictTimeIsTheAnswer) {
+    FakePrograms fake("launcher", "exit 3");
+    const auto begin = std::chrono::steady_clock::now();
+    const auto result = start_detached("launcher", {}, 10s, [](const ProcessOutcome&) { ADD_FAILURE() << "late"; });
+    ASSERT_TRUE(result.ok()) << result.error();
+    ASSERT_TRUE(result.value().has_value());
+    EXPECT_EQ(describe_outcome(*result.value()), "exit status: 3");
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);  // the answer, not the verdict time
+
+    const auto missing = start_detached("/nonexistent/launcher", {}, 1s, {});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
+TEST(StartDetached, ALauncherStillRunningIsLeftAndItsEndReportedLater) {
+    FakePrograms fake("launcher", "sleep 1\nexit 4");
+    std::promise<std::string> late;
+    const auto begin = std::chrono::steady_clock::now();
+    const auto result =
+        start_detached("launcher", {"https://example.invalid"}, 200ms,
+                       [&late](const ProcessOutcome& outcome) { late.set_value(describe_outcome(outcome)); });
+    const auto waited = std::chrono::steady_clock::now() - begin;
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_FALSE(result.value().has_value());
+    EXPECT_GE(waited, 200ms);
+    EXPECT_LT(waited, 1s);
+    auto reported = late.get_future();
+    ASSERT_EQ(reported.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(reported.get(), "exit status: 4");
+}
+
+// What end_child_processes does, checked in a child process of the test: it
+// refuses every later start, so it cannot run in the test process itself.
+std::string end_children_and_report() {
+    testing::TempDir dir;
+    const auto pid_file = dir.path() / "child";
+    const auto grandchild_file = dir.path() / "grandchild";
+    const auto launcher_file = dir.path() / "launcher";
+    FakePrograms fake;
+    fake.add("hanging-setter", "sleep 30 &\necho $! > " + testing::shell_quote(grandchild_file.string()) +
+                                   "\necho $$ > " + testing::shell_quote(pid_file.string()) + "\nexec sleep 30");
+    fake.add("launcher", "echo $$ > " + testing::shell_quote(launcher_file.string()) + "\nexec sleep 30");
+
+    auto setter = std::async(std::launch::async, [] { return run_process(capture_both("hanging-setter")); });
+    const auto launched = start_detached("launcher", {}, 100ms, {});
+    const pid_t child = wait_for_pid(pid_file);
+    const pid_t grandchild = wait_for_pid(grandchild_file);
+    const pid_t launcher = wait_for_pid(launcher_file);
+    if (child == 0 || grandchild == 0 || launcher == 0) return "the children did not start";
+    if (!launched.ok() || launched.value().has_value()) return "the launcher did not stay";
+
+    end_child_processes();
+
+    std::ostringstream problems;
+    if (setter.wait_for(5s) != std::future_status::ready) return "run_process still waits for its child";
+    const auto outcome = setter.get();
+    if (!outcome.ok() || describe_outcome(outcome.value()) != "signal: 9 (SIGKILL)")
+        problems << "the setter ended otherwise: "
+                 << (outcome.ok() ? describe_outcome(outcome.value()) : outcome.error()) << "\n";
+    if (!gone_within(grandchild, 5s)) problems << "what the setter started still runs\n";
+    if (process_gone(launcher)) problems << "the detached launcher was ended\n";
+    ::kill(-launcher, SIGKILL);
+
+    const auto later = run_process(capture_both("true"));
+    if (later.ok() || later.error() != "Operation canceled") problems << "a later start was not refused\n";
+    end_child_processes();  // a second call (a signal during the exit) is harmless
+    return problems.str();
+}
+
+TEST(EndChildProcessesDeathTest, KillsRunningChildrenWithTheirGroupsAndSparesTheLauncher) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string problems = end_children_and_report();
+            std::fputs(problems.c_str(), stderr);
+            std::_Exit(problems.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DescribeOutcome, RendersEachKindOfEnd) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/sni/bus_connection.h"
+#include "shell/sni/bus_names.h"
 
 namespace ombrel::shell::sni {
 namespace {

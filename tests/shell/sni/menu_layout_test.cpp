@@ -5,6 +5,7 @@
 
 #include "shell/sni/dbus_menu.h"
 #include "shell/sni/menu_layout.h"
+#include "tests/support/test_env.h"
 
 namespace ombrel::shell::sni {
 namespace {
@@ -34,6 +35,21 @@ TEST(MenuLayout, NumbersItemsByPositionUnderTheRootAndRaisesTheRevisionOnEachReb
     EXPECT_EQ(layout.children(MenuLayout::kRoot), (std::vector<int>{1}));
 }
 
+TEST(MenuLayout, ChangesFromTheLastLayoutAreTheLabelsAndFlagsThatDiffer) {
+    MenuLayout before;
+    before.replace(kMenu);
+    MenuLayout after = before;
+    EXPECT_TRUE(after.changes_from(before).empty());
+
+    auto menu = kMenu;
+    menu[0].label = "First_one \u2713";
+    menu[1].enabled = true;
+    menu.push_back({"extra", "Extra", true});  // new items reach hosts through the layout
+    after.replace(menu);
+    EXPECT_EQ(after.changes_from(before),
+              (std::vector<ItemUpdate>{{1, {{"label", std::string("First__one \u2713")}}}, {2, {{"enabled", true}}}}));
+}
+
 TEST(DbusMenu, OnlyAClickOnAnEnabledItemIsKept) {
     DbusMenu menu;
     ASSERT_TRUE(menu.set_menu(kMenu).ok());
@@ -48,6 +64,25 @@ TEST(DbusMenu, OnlyAClickOnAnEnabledItemIsKept) {
     EXPECT_TRUE(menu.on_event(1, "clicked"));
     EXPECT_EQ(menu.take_clicked(), (std::vector<std::string>{"quit", "first_item"}));
     EXPECT_TRUE(menu.take_clicked().empty());
+}
+
+}  // namespace
+}  // namespace ombrel::shell::sni
+
+namespace ombrel::shell::sni {
+namespace {
+
+TEST(DbusMenu, KeepsAtMostSixteenWaitingClicksAndWarnsOncePerBurst) {
+    testing::ensure_logger_installed();
+    DbusMenu menu;
+    ASSERT_TRUE(menu.set_menu(kMenu).ok());
+    testing::CapturedStderr captured;
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(menu.on_event(1, "clicked"));
+    EXPECT_EQ(menu.take_clicked(), std::vector<std::string>(DbusMenu::kMaxWaitingClicks, "first_item"));
+    for (int i = 0; i < 17; ++i) menu.on_event(3, "clicked");
+    EXPECT_EQ(menu.take_clicked().size(), DbusMenu::kMaxWaitingClicks);
+    const std::string warning = "WARN - Too many menu clicks at once; dropping those beyond 16 waiting\n";
+    EXPECT_EQ(captured.text(), warning + warning);
 }
 
 }  // namespace

@@ -11,26 +11,22 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/dbus/bus_error_text.h"
+#include "platform/dbus/bus_open.h"
+
 namespace ombrel::testing {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void check(int r, const std::string& what) {
-    if (r < 0) throw std::runtime_error(what + ": " + std::strerror(-r));
-}
+using platform::dbus::bus_error_text;
+using platform::dbus::BusError;
+using platform::dbus::Message;
 
-// Frees what sd-bus hands out on scope exit.
-struct MessageRef {
-    sd_bus_message* m = nullptr;
-    ~MessageRef() { sd_bus_message_unref(m); }
-};
-struct ErrorRef {
-    sd_bus_error e = SD_BUS_ERROR_NULL;
-    ~ErrorRef() { sd_bus_error_free(&e); }
-    std::string text() const { return std::string(e.name ? e.name : "") + ": " + (e.message ? e.message : ""); }
-};
+void check(int r, const std::string& what, const BusError* error = nullptr) {
+    if (r < 0) throw std::runtime_error(what + ": " + bus_error_text(r, error ? error->get() : nullptr));
+}
 
 MenuValue read_value(sd_bus_message* m) {
     char type = 0;
@@ -87,6 +83,21 @@ LayoutNode read_node(sd_bus_message* m) {
     return node;
 }
 
+GroupProperties read_groups(sd_bus_message* m) {
+    GroupProperties groups;
+    check(sd_bus_message_enter_container(m, 'a', "(ia{sv})"), "enter");
+    int r;
+    while ((r = sd_bus_message_enter_container(m, 'r', "ia{sv}")) > 0) {
+        std::int32_t id = 0;
+        check(sd_bus_message_read(m, "i", &id), "id");
+        groups.emplace_back(id, read_properties(m));
+        check(sd_bus_message_exit_container(m), "exit");
+    }
+    check(r, "group");
+    check(sd_bus_message_exit_container(m), "exit groups");
+    return groups;
+}
+
 std::vector<std::int32_t> read_ids(sd_bus_message* m) {
     const void* data = nullptr;
     std::size_t size = 0;
@@ -108,15 +119,9 @@ PrivateBus::PrivateBus() {
 }
 
 Bus PrivateBus::connect() const {
-    sd_bus* raw = nullptr;
-    check(sd_bus_new(&raw), "sd_bus_new");
-    Bus bus(raw);
-    check(sd_bus_set_address(raw, address_.c_str()), "sd_bus_set_address");
-    check(sd_bus_set_bus_client(raw, 1), "sd_bus_set_bus_client");
-    check(sd_bus_start(raw), "sd_bus_start");
-    const char* unique = nullptr;
-    check(sd_bus_get_unique_name(raw, &unique), "hello");
-    return bus;
+    auto bus = platform::dbus::open_bus_at(address_);
+    if (!bus) throw std::runtime_error("connect to the test bus: " + bus.error());
+    return std::move(bus).value();
 }
 
 bool pump_until(sd_bus* bus, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -133,45 +138,69 @@ bool pump_until(sd_bus* bus, const std::function<bool()>& done, std::chrono::mil
     }
 }
 
-FakeWatcher::FakeWatcher(const PrivateBus& bus) : bus_(bus.connect()) {
+FakeWatcher::FakeWatcher(const PrivateBus& bus, WatcherConduct conduct) : bus_(bus.connect()), conduct_(conduct) {
     static const sd_bus_vtable vtable[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", on_register, SD_BUS_VTABLE_UNPRIVILEGED),
-        SD_BUS_VTABLE_END};
-    sd_bus_slot* slot = nullptr;
-    check(sd_bus_add_object_vtable(bus_.get(), &slot, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", vtable,
-                                   this),
+        SD_BUS_SIGNAL("StatusNotifierItemUnregistered", "s", 0), SD_BUS_VTABLE_END};
+    check(sd_bus_add_object_vtable(bus_.get(), object_.out(), "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                                   vtable, this),
           "export watcher");
-    object_.reset(slot);
     check(sd_bus_request_name(bus_.get(), "org.kde.StatusNotifierWatcher", 0), "own the watcher name");
 }
 
 int FakeWatcher::on_register(sd_bus_message* m, void* userdata, sd_bus_error*) {
+    auto& self = *static_cast<FakeWatcher*>(userdata);
     const char* service = nullptr;
-    const int r = sd_bus_message_read(m, "s", &service);
+    int r = sd_bus_message_read(m, "s", &service);
     if (r < 0) return r;
-    static_cast<FakeWatcher*>(userdata)->registered_.emplace_back(service);
-    return sd_bus_reply_method_return(m, "");
+    const std::string name = service;
+    self.registered_.push_back(name);
+    self.registered_at_.push_back(Clock::now());
+    r = sd_bus_reply_method_return(m, "");
+    const bool drop = self.conduct_.drops == WatcherConduct::kEvery ||
+                      self.registered_.size() <= static_cast<std::size_t>(self.conduct_.drops);
+    if (r < 0 || !drop) return r;
+    if (self.conduct_.read_item_first) {
+        BusError error;
+        Message reply;
+        r = sd_bus_call_method(self.bus_.get(), name.c_str(), "/StatusNotifierItem", "org.freedesktop.DBus.Properties",
+                               "GetAll", error.get(), reply.out(), "s", "org.kde.StatusNotifierItem");
+        if (r >= 0) ++self.items_read_;
+    }
+    const std::string dropped = self.conduct_.drop_names_path ? name + "/StatusNotifierItem" : name;
+    return sd_bus_emit_signal(self.bus_.get(), "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                              "StatusNotifierItemUnregistered", "s", dropped.c_str());
 }
 
-bool FakeWatcher::wait_for_registrations(std::size_t count) {
-    return pump_until(bus_.get(), [&] { return registered_.size() >= count; });
+bool FakeWatcher::wait_for_registrations(std::size_t count, std::chrono::milliseconds timeout) {
+    return pump_until(
+        bus_.get(), [&] { return registered_.size() >= count; }, timeout);
+}
+
+void FakeWatcher::listen_for(std::chrono::milliseconds period) {
+    pump_until(
+        bus_.get(), [] { return false; }, period);
 }
 
 ItemClient::ItemClient(const PrivateBus& bus, std::string item_name)
     : bus_(bus.connect()), item_name_(std::move(item_name)) {
-    sd_bus_slot* slot = nullptr;
-    check(sd_bus_match_signal(bus_.get(), &slot, item_name_.c_str(), "/MenuBar", "com.canonical.dbusmenu",
-                              "LayoutUpdated", on_layout_updated, this),
-          "match LayoutUpdated");
-    match_.reset(slot);
+    check(sd_bus_match_signal(bus_.get(), match_.out(), item_name_.c_str(), "/MenuBar", "com.canonical.dbusmenu",
+                              nullptr, on_menu_signal, this),
+          "match the menu's signals");
 }
 
-int ItemClient::on_layout_updated(sd_bus_message* m, void* userdata, sd_bus_error*) {
-    std::uint32_t revision = 0;
-    std::int32_t parent = -1;
-    if (sd_bus_message_read(m, "ui", &revision, &parent) >= 0)
-        static_cast<ItemClient*>(userdata)->updates_.emplace_back(revision, parent);
+int ItemClient::on_menu_signal(sd_bus_message* m, void* userdata, sd_bus_error*) {
+    auto& self = *static_cast<ItemClient*>(userdata);
+    const std::string member = sd_bus_message_get_member(m);
+    self.menu_signals_.push_back(member);
+    if (member == "LayoutUpdated") {
+        std::uint32_t revision = 0;
+        std::int32_t parent = -1;
+        if (sd_bus_message_read(m, "ui", &revision, &parent) >= 0) self.updates_.emplace_back(revision, parent);
+    } else if (member == "ItemsPropertiesUpdated") {
+        self.property_updates_.push_back(read_groups(m));
+    }
     return 0;
 }
 
@@ -180,42 +209,43 @@ bool ItemClient::wait_for_layout_updates(std::size_t count) {
 }
 
 bool ItemClient::call(const std::string& path, const std::string& interface, const std::string& method,
-                      const std::function<int(sd_bus_message*)>& append_arguments, sd_bus_message** reply) {
-    MessageRef request;
-    check(sd_bus_message_new_method_call(bus_.get(), &request.m, item_name_.c_str(), path.c_str(), interface.c_str(),
+                      const std::function<int(sd_bus_message*)>& append_arguments, sd_bus_message** reply,
+                      std::string* error_name) {
+    Message request;
+    check(sd_bus_message_new_method_call(bus_.get(), request.out(), item_name_.c_str(), path.c_str(), interface.c_str(),
                                          method.c_str()),
           "new call");
-    if (append_arguments) check(append_arguments(request.m), "append arguments");
-    ErrorRef error;
-    sd_bus_message* answer = nullptr;
-    const int r = sd_bus_call(bus_.get(), request.m, 5'000'000, &error.e, &answer);
-    if (r < 0) return false;
-    if (reply)
-        *reply = answer;
-    else
-        sd_bus_message_unref(answer);
+    if (append_arguments) check(append_arguments(request.get()), "append arguments");
+    BusError error;
+    Message answer;
+    const int r = sd_bus_call(bus_.get(), request.get(), 5'000'000, error.get(), answer.out());
+    if (r < 0) {
+        if (error_name) *error_name = error.get()->name ? error.get()->name : bus_error_text(r);
+        return false;
+    }
+    if (reply) *reply = answer.release();
     return true;
 }
 
 std::map<std::string, std::string> ItemClient::property_signatures(const std::string& path,
                                                                    const std::string& interface) {
-    MessageRef reply;
-    ErrorRef error;
+    Message reply;
+    BusError error;
     check(sd_bus_call_method(bus_.get(), item_name_.c_str(), path.c_str(), "org.freedesktop.DBus.Properties", "GetAll",
-                             &error.e, &reply.m, "s", interface.c_str()),
-          "GetAll " + error.text());
+                             error.get(), reply.out(), "s", interface.c_str()),
+          "GetAll", &error);
     std::map<std::string, std::string> signatures;
-    check(sd_bus_message_enter_container(reply.m, 'a', "{sv}"), "enter");
+    check(sd_bus_message_enter_container(reply.get(), 'a', "{sv}"), "enter");
     int r;
-    while ((r = sd_bus_message_enter_container(reply.m, 'e', "sv")) > 0) {
+    while ((r = sd_bus_message_enter_container(reply.get(), 'e', "sv")) > 0) {
         const char* name = nullptr;
-        check(sd_bus_message_read(reply.m, "s", &name), "name");
+        check(sd_bus_message_read(reply.get(), "s", &name), "name");
         char type = 0;
         const char* contents = nullptr;
-        check(sd_bus_message_peek_type(reply.m, &type, &contents), "peek");
+        check(sd_bus_message_peek_type(reply.get(), &type, &contents), "peek");
         signatures[name] = contents;
-        check(sd_bus_message_skip(reply.m, "v"), "skip");
-        check(sd_bus_message_exit_container(reply.m), "exit");
+        check(sd_bus_message_skip(reply.get(), "v"), "skip");
+        check(sd_bus_message_exit_container(reply.get()), "exit");
     }
     check(r, "entry");
     return signatures;
@@ -223,36 +253,36 @@ std::map<std::string, std::string> ItemClient::property_signatures(const std::st
 
 std::string ItemClient::string_property(const std::string& path, const std::string& interface, const std::string& name,
                                         char type) {
-    MessageRef reply;
-    ErrorRef error;
+    Message reply;
+    BusError error;
     const char signature[] = {type, '\0'};
-    check(sd_bus_get_property(bus_.get(), item_name_.c_str(), path.c_str(), interface.c_str(), name.c_str(), &error.e,
-                              &reply.m, signature),
-          name + " " + error.text());
+    check(sd_bus_get_property(bus_.get(), item_name_.c_str(), path.c_str(), interface.c_str(), name.c_str(),
+                              error.get(), reply.out(), signature),
+          name, &error);
     const char* text = nullptr;
-    check(sd_bus_message_read_basic(reply.m, type, &text), name);
+    check(sd_bus_message_read_basic(reply.get(), type, &text), name);
     return text;
 }
 
 std::vector<Pixmap> ItemClient::pixmap_property(const std::string& name) {
-    MessageRef reply;
-    ErrorRef error;
+    Message reply;
+    BusError error;
     check(sd_bus_get_property(bus_.get(), item_name_.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
-                              name.c_str(), &error.e, &reply.m, "a(iiay)"),
-          name + " " + error.text());
+                              name.c_str(), error.get(), reply.out(), "a(iiay)"),
+          name, &error);
     std::vector<Pixmap> pixmaps;
-    check(sd_bus_message_enter_container(reply.m, 'a', "(iiay)"), "enter");
+    check(sd_bus_message_enter_container(reply.get(), 'a', "(iiay)"), "enter");
     int r;
-    while ((r = sd_bus_message_enter_container(reply.m, 'r', "iiay")) > 0) {
+    while ((r = sd_bus_message_enter_container(reply.get(), 'r', "iiay")) > 0) {
         Pixmap pixmap;
-        check(sd_bus_message_read(reply.m, "ii", &pixmap.width, &pixmap.height), "size");
+        check(sd_bus_message_read(reply.get(), "ii", &pixmap.width, &pixmap.height), "size");
         const void* data = nullptr;
         std::size_t size = 0;
-        check(sd_bus_message_read_array(reply.m, 'y', &data, &size), "bytes");
+        check(sd_bus_message_read_array(reply.get(), 'y', &data, &size), "bytes");
         const auto* bytes = static_cast<const std::uint8_t*>(data);
         pixmap.argb.assign(bytes, bytes + size);
         pixmaps.push_back(std::move(pixmap));
-        check(sd_bus_message_exit_container(reply.m), "exit");
+        check(sd_bus_message_exit_container(reply.get()), "exit");
     }
     check(r, "pixmap");
     return pixmaps;
@@ -272,10 +302,10 @@ std::pair<std::uint32_t, LayoutNode> ItemClient::layout(int parent, int depth, c
         },
         &answer);
     if (!ok) throw std::runtime_error("GetLayout failed");
-    MessageRef reply{answer};
+    const Message reply(answer);
     std::uint32_t revision = 0;
-    check(sd_bus_message_read(reply.m, "u", &revision), "revision");
-    return {revision, read_node(reply.m)};
+    check(sd_bus_message_read(reply.get(), "u", &revision), "revision");
+    return {revision, read_node(reply.get())};
 }
 
 GroupProperties ItemClient::group_properties(const std::vector<int>& ids, const std::vector<std::string>& names) {
@@ -293,18 +323,8 @@ GroupProperties ItemClient::group_properties(const std::vector<int>& ids, const 
         },
         &answer);
     if (!ok) throw std::runtime_error("GetGroupProperties failed");
-    MessageRef reply{answer};
-    GroupProperties groups;
-    check(sd_bus_message_enter_container(reply.m, 'a', "(ia{sv})"), "enter");
-    int r;
-    while ((r = sd_bus_message_enter_container(reply.m, 'r', "ia{sv}")) > 0) {
-        std::int32_t id = 0;
-        check(sd_bus_message_read(reply.m, "i", &id), "id");
-        groups.emplace_back(id, read_properties(reply.m));
-        check(sd_bus_message_exit_container(reply.m), "exit");
-    }
-    check(r, "group");
-    return groups;
+    const Message reply(answer);
+    return read_groups(reply.get());
 }
 
 bool ItemClient::send_event(int id, const std::string& event) {
@@ -325,8 +345,8 @@ std::vector<std::int32_t> ItemClient::send_event_group(const std::vector<std::pa
         },
         &answer);
     if (!ok) throw std::runtime_error("EventGroup failed");
-    MessageRef reply{answer};
-    return read_ids(reply.m);
+    const Message reply(answer);
+    return read_ids(reply.get());
 }
 
 std::string text_of(const MenuValue& value) {

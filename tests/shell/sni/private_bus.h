@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/sni/bus_connection.h"
+#include "platform/dbus/handles.h"
 #include "shell/sni/menu_layout.h"
 #include "shell/sni/pixmaps.h"
 #include "tests/support/background_process.h"
@@ -23,10 +23,10 @@
 
 namespace ombrel::testing {
 
-using shell::sni::Bus;
+using platform::dbus::Bus;
+using platform::dbus::Slot;
 using shell::sni::MenuValue;
 using shell::sni::Pixmap;
-using shell::sni::Slot;
 
 constexpr std::chrono::milliseconds kBusTimeout{10000};
 
@@ -51,23 +51,45 @@ private:
 // Processes `bus` until `done` holds; false when `timeout` passes first.
 bool pump_until(sd_bus* bus, const std::function<bool()>& done, std::chrono::milliseconds timeout = kBusTimeout);
 
+// How a FakeWatcher treats the items that register.
+struct WatcherConduct {
+    // Registrations after which the item is dropped at once (answered, then
+    // StatusNotifierItemUnregistered for it); kEvery for all of them.
+    static constexpr int kEvery = -1;
+    int drops = 0;
+    // The dropped item named as "<name>/StatusNotifierItem" rather than "<name>".
+    bool drop_names_path = false;
+    // Before dropping, read every property of the item, as a host sets up its proxy.
+    bool read_item_first = false;
+};
+
 // Owns org.kde.StatusNotifierWatcher on a connection of its own and records every
 // RegisterStatusNotifierItem. Destroying it closes the connection, so the name
 // loses its owner as when a panel quits.
 class FakeWatcher {
 public:
-    explicit FakeWatcher(const PrivateBus& bus);
+    using Clock = std::chrono::steady_clock;
+
+    explicit FakeWatcher(const PrivateBus& bus, WatcherConduct conduct = {});
 
     // Waits until `count` registrations have arrived in all.
-    bool wait_for_registrations(std::size_t count);
+    bool wait_for_registrations(std::size_t count, std::chrono::milliseconds timeout = kBusTimeout);
+    // Processes the bus for `period`; registrations arriving meanwhile are recorded.
+    void listen_for(std::chrono::milliseconds period);
     const std::vector<std::string>& registrations() const { return registered_; }
+    const std::vector<Clock::time_point>& registration_times() const { return registered_at_; }
+    // Properties read from the items before dropping them.
+    std::size_t items_read() const { return items_read_; }
 
 private:
     static int on_register(sd_bus_message* m, void* userdata, sd_bus_error* error);
 
     Bus bus_;
     Slot object_;
+    WatcherConduct conduct_;
     std::vector<std::string> registered_;
+    std::vector<Clock::time_point> registered_at_;
+    std::size_t items_read_ = 0;
 };
 
 // One menu node as GetLayout gives it.
@@ -101,21 +123,29 @@ public:
     bool send_event(int id, const std::string& event);
     // Sends EventGroup; returns the ids the item did not know.
     std::vector<std::int32_t> send_event_group(const std::vector<std::pair<int, std::string>>& events);
-    // Calls a method of the item or its menu with no arguments but the given ones; false on an error answer.
+    // Calls a method of the item or its menu with no arguments but the given ones; false on an error answer,
+    // whose name goes to `error_name` when given.
     bool call(const std::string& path, const std::string& interface, const std::string& method,
-              const std::function<int(sd_bus_message*)>& append_arguments, sd_bus_message** reply = nullptr);
+              const std::function<int(sd_bus_message*)>& append_arguments, sd_bus_message** reply = nullptr,
+              std::string* error_name = nullptr);
 
     // LayoutUpdated signals seen so far: (revision, parent).
     const std::vector<std::pair<std::uint32_t, std::int32_t>>& layout_updates() const { return updates_; }
     bool wait_for_layout_updates(std::size_t count);
+    // ItemsPropertiesUpdated signals seen so far: the items and properties each one carried.
+    const std::vector<GroupProperties>& property_updates() const { return property_updates_; }
+    // Names of the menu's signals, in the order they arrived.
+    const std::vector<std::string>& menu_signals() const { return menu_signals_; }
 
 private:
-    static int on_layout_updated(sd_bus_message* m, void* userdata, sd_bus_error* error);
+    static int on_menu_signal(sd_bus_message* m, void* userdata, sd_bus_error* error);
 
     Bus bus_;
     std::string item_name_;
     Slot match_;
     std::vector<std::pair<std::uint32_t, std::int32_t>> updates_;
+    std::vector<GroupProperties> property_updates_;
+    std::vector<std::string> menu_signals_;
 };
 
 std::string text_of(const MenuValue& value);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tests/shell/sni/tray_fixture.h"
+#include "tests/support/silent_socket.h"
 
 namespace ombrel::testing {
 namespace {
@@ -47,6 +49,7 @@ const std::vector<ShellCase> kShellCases = {
 void PrintTo(const ShellCase& shell_case, std::ostream* out) { *out << shell_case.name; }
 
 class ShellChoiceTest : public TrayFixture, public ::testing::WithParamInterface<ShellCase> {};
+using ShellChoiceTestStalledBus = TrayFixture;
 
 TEST_P(ShellChoiceTest, PicksTheShellAndSaysWhyOnce) {
     const ShellCase& shell_case = GetParam();
@@ -86,6 +89,25 @@ TEST_P(ShellChoiceTest, PicksTheShellAndSaysWhyOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShellChoiceTest, ::testing::ValuesIn(kShellCases),
                          [](const auto& info) { return info.param.name; });
+
+TEST_F(ShellChoiceTestStalledBus, ABusThatNeverAnswersIsGivenUpAfterFiveSecondsForTheConsole) {
+    SilentSocket stalled(home_.path() / "stalled-bus");
+    ClientOptions opts = options();
+    opts.extra_env["DBUS_SESSION_BUS_ADDRESS"] = stalled.address();
+    const auto started = std::chrono::steady_clock::now();
+    ClientProcess client(opts);
+    const auto menu = client.wait_for_menu(1);
+    ASSERT_TRUE(menu) << client.stderr_text();
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(lines_with_prefix(client, "WARN"),
+              std::vector<std::string>{"WARN - No session bus (Connection timed out); using the console shell"});
+    ASSERT_TRUE(client.send_line("quit"));
+    const auto exit = client.wait_for_exit();
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+}
 
 using CommandLineTest = TrayFixture;
 

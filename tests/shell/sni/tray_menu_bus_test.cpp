@@ -108,6 +108,9 @@ TEST_F(TrayBusTest, ExportsEveryPropertyOfTheItemAndTheMenu) {
     EXPECT_TRUE(host_->call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "ContextMenu", at));
     EXPECT_TRUE(host_->call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Scroll",
                             [](sd_bus_message* m) { return sd_bus_message_append(m, "is", 1, "vertical"); }));
+    // Asked before a host opens the menu; there is no window to raise.
+    EXPECT_TRUE(host_->call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "ProvideXdgActivationToken",
+                            [](sd_bus_message* m) { return sd_bus_message_append(m, "s", "token-1"); }));
     EXPECT_TRUE(lines_with_prefix(*client_, "WARN").empty()) << client_->stderr_text();
     quit_with_status_zero();
 }
@@ -194,6 +197,9 @@ TEST_F(TrayBusTest, OnlyAClickActsAndAClickedFeedIsSavedMarkedAndAnnounced) {
         {{"body", nlohmann::json{{"file_name", "global.jpg"}, {"url", service.url("/pictures/global.jpg")}}.dump()}});
     start();
     const std::uint32_t first_revision = host_->layout().first;
+    // A host that keeps the items it read once and follows ItemsPropertiesUpdated only.
+    std::map<int, std::map<std::string, MenuValue>> kept;
+    for (auto& [id, properties] : host_->group_properties({})) kept[id] = std::move(properties);
 
     // Hosts send these all the time; none of them is a command.
     EXPECT_TRUE(host_->send_event(1, "hovered"));
@@ -209,6 +215,13 @@ TEST_F(TrayBusTest, OnlyAClickActsAndAClickedFeedIsSavedMarkedAndAnnounced) {
     ASSERT_EQ(host_->layout_updates().size(), 1u);
     EXPECT_GT(host_->layout_updates()[0].first, first_revision);
     EXPECT_EQ(host_->layout_updates()[0].second, 0);
+    EXPECT_EQ(host_->menu_signals(), (std::vector<std::string>{"ItemsPropertiesUpdated", "LayoutUpdated"}));
+    ASSERT_EQ(host_->property_updates().size(), 1u);
+    for (const auto& [id, properties] : host_->property_updates()[0])
+        for (const auto& [name, value] : properties) kept[id][name] = value;
+    EXPECT_EQ(text_of(kept[2].at("label")), kFreshMenu[1].label + kMark);
+    EXPECT_EQ(text_of(kept[1].at("label")), kFreshMenu[0].label);
+    EXPECT_EQ(kept.size(), 7u);
     EXPECT_EQ(lines_with_prefix(*client_, "INFO - Saved config"),
               std::vector<std::string>{"INFO - Saved config: refresh_mode = global"});
     EXPECT_EQ(read_file(data_dir() / "config.json"), "{\n  \"refresh_mode\": \"global\"\n}");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -31,6 +32,42 @@ TEST_F(WatcherTest, RegistersWithTheWatcherAndAgainWhenItsOwnerChanges) {
     const auto exit = client.wait_for_exit();
     ASSERT_TRUE(exit);
     EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+}
+
+TEST_F(WatcherTest, RegistersAgainWhenTheWatcherDropsTheItemThenStaysRegistered) {
+    // Drops the item right after each of its first two registrations, as a host
+    // that loses the race against the item's quick answers does.
+    FakeWatcher watcher(bus_, {.drops = 2, .read_item_first = true});
+    ClientProcess client(options());
+    ASSERT_TRUE(watcher.wait_for_registrations(3)) << client.stderr_text();
+    watcher.listen_for(std::chrono::milliseconds(1500));  // longer than a third try would wait
+
+    EXPECT_EQ(watcher.registrations(), std::vector<std::string>(3, item_name(client)));
+    EXPECT_EQ(watcher.items_read(), 2u);
+    const auto& at = watcher.registration_times();
+    EXPECT_GE(at[1] - at[0], std::chrono::milliseconds(250));
+    EXPECT_GE(at[2] - at[1], std::chrono::milliseconds(500));
+    EXPECT_TRUE(lines_with_prefix(client, "WARN").empty()) << client.stderr_text();
+    ItemClient host(bus_, item_name(client));
+    EXPECT_EQ(host.layout().second.children.size(), 6u);
+}
+
+TEST_F(WatcherTest, AWatcherThatAlwaysDropsTheItemGetsFiveMoreTriesWithDoublingDelaysAndOneWarning) {
+    FakeWatcher watcher(bus_, {.drops = WatcherConduct::kEvery, .drop_names_path = true});
+    ClientProcess client(options());
+    const std::string warning =
+        "WARN - The StatusNotifierWatcher keeps dropping the tray icon; not registering it again for now";
+    ASSERT_TRUE(watcher.wait_for_registrations(6, std::chrono::seconds(15))) << client.stderr_text();
+    watcher.listen_for(std::chrono::seconds(1));
+    ASSERT_TRUE(client.wait_for_stderr_line([&](const std::string& line) { return line == warning; }))
+        << client.stderr_text();
+
+    EXPECT_EQ(watcher.registrations().size(), 6u);
+    const auto& at = watcher.registration_times();
+    auto delay = std::chrono::milliseconds(250);
+    for (std::size_t i = 1; i < at.size(); ++i, delay *= 2) EXPECT_GE(at[i] - at[i - 1], delay) << "try " << i;
+    EXPECT_EQ(lines_with_prefix(client, "WARN"), std::vector<std::string>{warning});
+    EXPECT_TRUE(client.still_running_after(std::chrono::milliseconds(0)));
 }
 
 TEST_F(WatcherTest, WithoutAWatcherWarnsOnceKeepsRunningAndRegistersWhenOneStarts) {

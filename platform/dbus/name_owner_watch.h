@@ -1,0 +1,16 @@
+#pragma once
+
+#include <systemd/sd-bus.h>
+
+#include <string>
+
+#include "base/result.h"
+#include "platform/dbus/handles.h"
+
+namespace ombrel::platform::dbus {
+
+// Calls `on_change` with each NameOwnerChanged(name, old owner, new owner) of the
+// bus for `name`, for as long as the returned slot lives.
+Result<Slot> watch_name_owner(sd_bus* bus, const std::string& name, sd_bus_message_handler_t on_change, void* userdata);
+
+}  // namespace ombrel::platform::dbus

@@ -1,0 +1,231 @@
+// Files through the Windows API with UTF-16 names. An atomic replacement is a
+// new file beside the target, flushed to disk (FlushFileBuffers) and moved over
+// the target with MoveFileExW (replace, write-through): ReplaceFileW would
+// refuse a target that does not exist yet.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "platform/error_text.h"
+#include "platform/file_io.h"
+#include "platform/process_id.h"
+#include "platform/wide_text.h"
+#include "platform/windows_error.h"
+
+namespace ombrel::platform {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+DWORD attributes_of(const std::string& path) { return ::GetFileAttributesW(to_native_path(path).c_str()); }
+
+bool is_directory(const std::string& path) {
+    const DWORD attributes = attributes_of(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// Everything up to and including the last separator, or nothing for a bare name.
+std::string directory_prefix(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string base_name(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+HANDLE open_handle(const std::string& path, DWORD access, DWORD disposition) {
+    return ::CreateFileW(to_native_path(path).c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+}
+
+bool write_all(HANDLE file, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD wrote = 0;
+        if (!::WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr)) return false;
+        done += wrote;
+    }
+    return true;
+}
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+// Wraps the handle in a C runtime descriptor, the form FileReplacement keeps.
+int descriptor_of(HANDLE file) {
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
+    if (fd < 0) ::CloseHandle(file);
+    return fd;
+}
+
+// Creates a new, uniquely named file next to `target` and returns its handle,
+// with its name in `path`; INVALID_HANDLE_VALUE with the last error set when no
+// name could be taken.
+HANDLE create_beside(const std::string& target, std::string_view prefix, std::string& path) {
+    static std::atomic<unsigned long> counter{0};
+    std::string stem = directory_prefix(target);
+    if (prefix.empty())
+        stem.append(".").append(base_name(target)).append(".tmp-");
+    else
+        stem.append(prefix);
+    stem.append(std::to_string(current_process_id())).append("-");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = stem + std::to_string(counter.fetch_add(1));
+        HANDLE file = open_handle(path, GENERIC_WRITE, CREATE_NEW);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        // A name left by an earlier process with the same id: take the next one.
+        if (::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    path.clear();
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+bool path_exists(const std::string& path) { return attributes_of(path) != INVALID_FILE_ATTRIBUTES; }
+
+Status remove_file(const std::string& path) {
+    if (!::DeleteFileW(to_native_path(path).c_str())) return last_windows_error();
+    return {};
+}
+
+// A writer keeps its temporary file open until it is renamed or removed; a handle
+// that shares nothing can be had only when no one has the file open, and it
+// deletes the file as it closes.
+bool remove_unless_locked(const std::string& path) {
+    HANDLE file = ::CreateFileW(to_native_path(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(file);
+    return true;
+}
+
+Result<std::string> read_whole_file(const std::string& path) {
+    HANDLE file = open_handle(path, GENERIC_READ, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) return last_windows_error();
+    std::string content;
+    char buffer[8192];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            const DWORD failure = ::GetLastError();
+            ::CloseHandle(file);
+            return windows_error(failure);
+        }
+        if (got == 0) break;
+        content.append(buffer, got);
+    }
+    ::CloseHandle(file);
+    return content;
+}
+
+Status write_whole_file(const std::string& path, std::string_view bytes) {
+    HANDLE file = open_handle(path, GENERIC_WRITE, CREATE_ALWAYS);
+    if (file == INVALID_HANDLE_VALUE) return last_windows_error();
+    if (!write_all(file, bytes)) {
+        const DWORD failure = ::GetLastError();
+        ::CloseHandle(file);
+        return windows_error(failure);
+    }
+    if (!::CloseHandle(file)) return last_windows_error();
+    return {};
+}
+
+Status replace_file_atomically(const std::string& path, std::string_view bytes, std::string_view temp_prefix) {
+    FileReplacement replacement;
+    if (auto opened = replacement.open(path, temp_prefix); !opened) return opened;
+    if (auto written = replacement.append(bytes); !written) return written;
+    return replacement.commit();
+}
+
+FileReplacement::~FileReplacement() { discard(); }
+
+Status FileReplacement::open(const std::string& path, std::string_view temp_prefix) {
+    discard();
+    // Opening the target for writing, without truncating it, makes the checks
+    // the in-place write would make (read-only file, directory, no access).
+    HANDLE existing = open_handle(path, GENERIC_WRITE, OPEN_EXISTING);
+    if (existing == INVALID_HANDLE_VALUE) {
+        const DWORD failure = ::GetLastError();
+        if (failure != ERROR_FILE_NOT_FOUND) return windows_error(failure);
+    } else {
+        ::CloseHandle(existing);
+    }
+    target_ = path;
+    written_ = write_back_from_ = 0;
+
+    HANDLE file = create_beside(target_, temp_prefix, temp_path_);
+    if (file == INVALID_HANDLE_VALUE) return last_windows_error();
+    fd_ = descriptor_of(file);
+    if (fd_ < 0) {
+        const int failure = errno;
+        discard();
+        return os_error(failure);
+    }
+    return {};
+}
+
+Status FileReplacement::append(std::string_view bytes) {
+    if (fd_ < 0) return os_error(EBADF);
+    if (!write_all(handle_of(fd_), bytes)) return last_windows_error();
+    written_ += bytes.size();
+    return {};
+}
+
+Status FileReplacement::commit() {
+    if (fd_ < 0) return os_error(EBADF);
+    if (!::FlushFileBuffers(handle_of(fd_))) return last_windows_error();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::_close(fd) != 0) return os_error(errno);
+    if (!::MoveFileExW(to_native_path(temp_path_).c_str(), to_native_path(target_).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return last_windows_error();
+    temp_path_.clear();
+    return {};
+}
+
+// The whole file is flushed once in commit(): Windows has no cheap way to
+// start writing back a range ahead of it.
+void FileReplacement::start_write_back() { write_back_from_ = written_; }
+
+void FileReplacement::discard() {
+    const DWORD saved = ::GetLastError();
+    if (fd_ >= 0) ::_close(fd_);
+    if (!temp_path_.empty()) ::DeleteFileW(to_native_path(temp_path_).c_str());
+    fd_ = -1;
+    temp_path_.clear();
+    ::SetLastError(saved);
+}
+
+Status create_directories(const std::string& path) {
+    if (path.empty()) return windows_error(ERROR_PATH_NOT_FOUND);
+    // Each ancestor in turn, past the leading separators of a UNC path; a drive
+    // ("C:") or a folder that exists is passed over.
+    std::size_t start = 0;
+    while (start < path.size() && is_separator(path[start])) ++start;
+    for (std::size_t slash = path.find_first_of("/\\", start + 1); slash != std::string::npos;
+         slash = path.find_first_of("/\\", slash + 1)) {
+        if (is_separator(path[slash - 1])) continue;
+        const std::string prefix = path.substr(0, slash);
+        if (!::CreateDirectoryW(to_native_path(prefix).c_str(), nullptr) && !is_directory(prefix)) {
+            const DWORD failure = ::GetLastError();
+            if (failure != ERROR_ALREADY_EXISTS && failure != ERROR_ACCESS_DENIED) return windows_error(failure);
+            if (failure == ERROR_ALREADY_EXISTS) return windows_error(ERROR_DIRECTORY);  // a file is in the way
+        }
+    }
+    if (::CreateDirectoryW(to_native_path(path).c_str(), nullptr)) return {};
+    const DWORD failure = ::GetLastError();
+    if (failure == ERROR_ALREADY_EXISTS && is_directory(path)) return {};
+    return windows_error(failure);
+}
+
+}  // namespace ombrel::platform

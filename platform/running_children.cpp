@@ -1,0 +1,84 @@
+#include "platform/running_children.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace ombrel::platform {
+namespace {
+
+constexpr pid_t kFree = 0;
+constexpr pid_t kReserved = -1;  // a start in progress: no child yet
+
+// Only lock-free atomics: end_child_processes reads them from a signal handler.
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The process group of each running child (its own pid), kFree or kReserved.
+std::atomic<pid_t> g_groups[kMaxRunningChildren];
+// Threads between reserving a slot and tracking (or giving up) their child.
+std::atomic<int> g_starting{0};
+std::atomic<bool> g_ending{false};
+
+// How long end_child_processes waits for starts in flight, in steps of a millisecond.
+constexpr int kStartWaitSteps = 1000;
+
+}  // namespace
+
+ChildStart::ChildStart() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &saved_mask_);
+    // Counted before the check: end_child_processes sets g_ending first and
+    // then waits for g_starting, so either this start sees the flag or the
+    // ending waits for it to be tracked.
+    g_starting.fetch_add(1);
+    if (g_ending.load()) {
+        refusal_ = ECANCELED;
+        return;
+    }
+    for (std::size_t i = 0; i < kMaxRunningChildren; ++i) {
+        pid_t expected = kFree;
+        if (g_groups[i].compare_exchange_strong(expected, kReserved)) {
+            slot_ = i;
+            return;
+        }
+    }
+    refusal_ = EAGAIN;
+}
+
+std::size_t ChildStart::track(pid_t group) {
+    g_groups[slot_].store(group);
+    tracked_ = true;
+    return slot_;
+}
+
+ChildStart::~ChildStart() {
+    if (!tracked_ && slot_ < kMaxRunningChildren) g_groups[slot_].store(kFree);
+    g_starting.fetch_sub(1);
+    ::pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+}
+
+void forget_child(std::size_t slot) {
+    if (slot < kMaxRunningChildren) g_groups[slot].store(kFree);
+}
+
+void end_child_processes() {
+    const int saved_errno = errno;  // a signal handler must leave errno as it found it
+    g_ending.store(true);
+    for (int step = 0; step < kStartWaitSteps && g_starting.load() > 0; ++step) {
+        timespec pause{0, 1'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    for (const auto& slot : g_groups) {
+        const pid_t group = slot.load();
+        if (group > 0) ::kill(-group, SIGKILL);
+    }
+    errno = saved_errno;
+}
+
+}  // namespace ombrel::platform

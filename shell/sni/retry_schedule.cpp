@@ -1,0 +1,12 @@
+#include "shell/sni/retry_schedule.h"
+
+namespace ombrel::shell::sni {
+
+std::optional<RetrySchedule::Clock::duration> RetrySchedule::next_delay(Clock::time_point now) {
+    if (tries_ > 0 && now - window_start_ >= kWindow) tries_ = 0;
+    if (tries_ == 0) window_start_ = now;
+    if (tries_ >= kMaxTries) return std::nullopt;
+    return Clock::duration(kFirstDelay) * (1 << tries_++);
+}
+
+}  // namespace ombrel::shell::sni

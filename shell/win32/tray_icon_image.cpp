@@ -1,0 +1,67 @@
+#include "shell/win32/tray_icon_image.h"
+
+#include <cstring>
+
+#include "base/format.h"
+#include "platform/windows_error.h"
+
+namespace ombrel::shell::win32 {
+
+IconImage image_for_size(const Icon& icon, int pixels) {
+    const IconImage whole{icon.width, icon.height, icon.rgba};
+    if (icon.sizes.empty()) return whole;
+    const IconImage* larger = nullptr;
+    const IconImage* largest = &icon.sizes.front();
+    for (const IconImage& image : icon.sizes) {
+        if (image.width == pixels) return image;
+        if (image.width > pixels && (larger == nullptr || image.width < larger->width)) larger = &image;
+        if (image.width > largest->width) largest = &image;
+    }
+    return larger != nullptr ? *larger : *largest;
+}
+
+Result<HICON> make_icon_handle(const IconImage& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+        return make_error(format_message("invalid tray icon: {}x{} pixels in {} bytes", image.width, image.height,
+                                         image.rgba.size()));
+    // A top-down 32-bit DIB in blue, green, red, alpha order; Windows takes the alpha as it is.
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof header;
+    header.bV5Width = image.width;
+    header.bV5Height = -image.height;
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0x00FF0000;
+    header.bV5GreenMask = 0x0000FF00;
+    header.bV5BlueMask = 0x000000FF;
+    header.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP color =
+        ::CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ::ReleaseDC(nullptr, screen);
+    if (color == nullptr) return platform::last_windows_error();
+    auto* out = static_cast<std::uint8_t*>(bits);
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        out[i] = image.rgba[i + 2];
+        out[i + 1] = image.rgba[i + 1];
+        out[i + 2] = image.rgba[i];
+        out[i + 3] = image.rgba[i + 3];
+    }
+    // The mask is ignored for a 32-bit colour bitmap with alpha, but must be there.
+    HBITMAP mask = ::CreateBitmap(image.width, image.height, 1, 1, nullptr);
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmColor = color;
+    info.hbmMask = mask;
+    HICON icon = ::CreateIconIndirect(&info);
+    const DWORD failure = ::GetLastError();
+    ::DeleteObject(color);
+    if (mask != nullptr) ::DeleteObject(mask);
+    if (icon == nullptr) return platform::windows_error(failure);
+    return icon;
+}
+
+}  // namespace ombrel::shell::win32

@@ -1,0 +1,45 @@
+#!/bin/bash
+# The NSIS installer under wine: a silent per-user install puts the program, its uninstaller, a
+# Start-menu link and an Uninstall entry in place; the program installed runs; a silent uninstall
+# removes them all, the launch-at-login value included, and leaves the data directory.
+# Usage: installer_test.sh SETUP.exe   (WINEPREFIX, HOME, WINEDEBUG from the environment)
+set -euo pipefail
+setup=$1
+wine=${OMBREL_WINE:-/usr/lib/wine/wine64}
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+failures=0
+fail() {
+    echo "installer_test: FAIL: $*"
+    failures=$((failures + 1))
+}
+unix_path() { "$wine" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+value_of() { "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_[A-Z_]* *//p'; }
+
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.tarnwick.ombrel.app'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+local_appdata=$("$wine" cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
+appdata=$("$wine" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')
+install_dir=$(unix_path "$local_appdata\\Programs\\Ombrel Wallpaper")
+link=$(unix_path "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\Ombrel Wallpaper.lnk")
+
+"$wine" "$setup" /S
+for file in "$install_dir/ombrel-wallpaper-client.exe" "$install_dir/uninstall.exe" "$link"; do
+    [ -f "$file" ] || fail "$file was not installed"
+done
+[ "$(value_of "$uninstall_key" DisplayName)" = "Ombrel Wallpaper" ] || fail "no Uninstall entry"
+[ "$(value_of "$uninstall_key" QuietUninstallString)" = "\"$local_appdata\\Programs\\Ombrel Wallpaper\\uninstall.exe\" /S" ] ||
+    fail "QuietUninstallString is '$(value_of "$uninstall_key" QuietUninstallString)'"
+# The installed program runs (and answers its usage).
+usage=$("$wine" "$install_dir/ombrel-wallpaper-client.exe" --help 2>/dev/null | tr -d '\r')
+[ "$usage" = "Usage: ombrel-wallpaper-client [--console]" ] || fail "the installed program printed '$usage'"
+
+# Launch at login as the program would write it, then a silent uninstall.
+"$wine" reg add "$run_key" /v 'Ombrel Wallpaper' /d "\"$local_appdata\\Programs\\Ombrel Wallpaper\\ombrel-wallpaper-client.exe\"" /f >/dev/null
+"$wine" "$install_dir/uninstall.exe" /S
+# The uninstaller runs from a copy of itself and returns at once: wait for it.
+for _ in $(seq 100); do [ -e "$install_dir" ] || break; sleep 0.1; done
+[ -e "$install_dir" ] && fail "$install_dir is still there"
+[ -e "$link" ] && fail "the Start-menu link is still there"
+[ -n "$(value_of "$uninstall_key" DisplayName)" ] && fail "the Uninstall entry is still there"
+[ -n "$(value_of "$run_key" 'Ombrel Wallpaper')" ] && fail "the Run value is still there"
+exit $((failures > 0))

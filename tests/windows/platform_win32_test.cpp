@@ -1,0 +1,184 @@
+// The Win32 file, identity and text wrappers, with names outside ASCII as a
+// Chinese user's profile gives them.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/directory_files.h"
+#include "platform/entropy.h"
+#include "platform/executable_path.h"
+#include "platform/file_io.h"
+#include "platform/process_id.h"
+#include "platform/user_home.h"
+#include "platform/wide_text.h"
+#include "tests/support/test_env.h"
+
+namespace ombrel::platform {
+namespace {
+
+std::string utf8_of(const std::filesystem::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+class Win32FilesTest : public ::testing::Test {
+protected:
+    // A folder whose name holds Chinese characters and a blank, with "/" as the program writes paths.
+    void SetUp() override {
+        dir_ = utf8_of(temp_.path()) + "/壁纸 目录";
+        ASSERT_TRUE(create_directories(dir_ + "/子/孙").ok());
+    }
+    testing::TempDir temp_;
+    std::string dir_;
+};
+
+TEST_F(Win32FilesTest, WholeFilesRoundTripAndReplaceLeavesNoTemporaryFile) {
+    const std::string path = dir_ + "/设置.json";
+    EXPECT_EQ(entry_kind(path), EntryKind::absent);
+    ASSERT_TRUE(write_whole_file(path, "first").ok());
+    EXPECT_EQ(read_whole_file(path).value(), "first");
+    EXPECT_EQ(entry_kind(path), EntryKind::regular_file);
+    EXPECT_EQ(entry_kind(dir_), EntryKind::other);
+
+    // Replacing an existing file and creating a new one both go through a temporary file and a move.
+    ASSERT_TRUE(replace_file_atomically(path, std::string(100000, 'x')).ok());
+    EXPECT_EQ(read_whole_file(path).value(), std::string(100000, 'x'));
+    ASSERT_TRUE(replace_file_atomically(dir_ + "/新.txt", "new", ".part-").ok());
+    EXPECT_EQ(read_whole_file(dir_ + "/新.txt").value(), "new");
+
+    std::set<std::string> names;
+    for (const auto& file : regular_files_in(dir_)) names.insert(file.name);
+    EXPECT_EQ(names, (std::set<std::string>{"设置.json", "新.txt"}));
+
+    ASSERT_TRUE(remove_file(path).ok());
+    EXPECT_FALSE(path_exists(path));
+    EXPECT_FALSE(remove_file(path).ok());
+    EXPECT_FALSE(read_whole_file(path).ok());
+}
+
+TEST_F(Win32FilesTest, AReplacementDroppedBeforeCommitLeavesTheTargetAlone) {
+    const std::string path = dir_ + "/picture.jpg";
+    ASSERT_TRUE(write_whole_file(path, "old").ok());
+    {
+        FileReplacement replacement;
+        ASSERT_TRUE(replacement.open(path, ".partial-").ok());
+        ASSERT_TRUE(replacement.append("new bytes").ok());
+        EXPECT_EQ(regular_files_in(dir_).size(), 2u);  // the target and the temporary file
+    }
+    EXPECT_EQ(read_whole_file(path).value(), "old");
+    EXPECT_EQ(regular_files_in(dir_).size(), 1u);
+
+    FileReplacement replacement;
+    ASSERT_TRUE(replacement.open(path).ok());
+    ASSERT_TRUE(replacement.append("new").ok());
+    ASSERT_TRUE(replacement.commit().ok());
+    EXPECT_EQ(read_whole_file(path).value(), "new");
+    EXPECT_FALSE(replacement.append("more").ok());  // nothing open after the commit
+}
+
+TEST_F(Win32FilesTest, FailuresCarryTheSystemsText) {
+    // A file another program holds open without sharing cannot be replaced; nothing is left behind.
+    const std::string locked = dir_ + "/locked.txt";
+    ASSERT_TRUE(write_whole_file(locked, "keep").ok());
+    HANDLE holder = ::CreateFileW(to_native_path(locked).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const Status refused = replace_file_atomically(locked, "lost");
+    ::CloseHandle(holder);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_FALSE(refused.error().empty());
+    EXPECT_EQ(read_whole_file(locked).value(), "keep");
+    EXPECT_EQ(regular_files_in(dir_).size(), 1u);
+    // A folder under the name cannot be written either.
+    EXPECT_FALSE(replace_file_atomically(dir_ + "/子", "x").ok());
+    EXPECT_EQ(regular_files_in(dir_).size(), 1u);
+
+    // A file in the way of a folder.
+    const Status blocked = create_directories(locked + "/below");
+    ASSERT_FALSE(blocked.ok());
+    EXPECT_FALSE(blocked.error().empty());
+    EXPECT_TRUE(create_directories(dir_ + "/子/孙").ok());  // already there
+}
+
+TEST_F(Win32FilesTest, IdentityIgnoresTheCaseOfTheNameAndTimesAreRecent) {
+    ASSERT_TRUE(write_whole_file(dir_ + "/Picture.JPG", "p").ok());
+    ASSERT_TRUE(write_whole_file(dir_ + "/other.jpg", "o").ok());
+    const auto upper = identity_of(dir_ + "/Picture.JPG");
+    const auto lower = identity_of(dir_ + "/picture.jpg");
+    ASSERT_TRUE(upper && lower);
+    EXPECT_EQ(*upper, *lower);
+    EXPECT_NE(*upper, *identity_of(dir_ + "/other.jpg"));
+    EXPECT_FALSE(identity_of(dir_ + "/missing.jpg"));
+
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    for (const auto& file : regular_files_in(dir_)) {
+        EXPECT_EQ(file.bytes, 1u) << file.name;
+        EXPECT_NEAR(static_cast<double>(file.modified_ns / 1000000000), static_cast<double>(now), 120.0) << file.name;
+    }
+}
+
+TEST(Win32PlatformTest, WideTextRoundTripsAndReplacesWhatIsIllFormed) {
+    EXPECT_EQ(to_wide("每日壁纸刷新(国际) ✓"), L"每日壁纸刷新(国际) ✓");
+    EXPECT_EQ(from_wide(L"退出 \U0001F600"), "退出 \xF0\x9F\x98\x80");
+    EXPECT_EQ(to_wide("a\xFF"
+                      "b"),
+              L"a\uFFFDb");
+    EXPECT_EQ(from_wide(std::wstring(L"a") + wchar_t(0xD800) + L"b"),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(to_native_path("C:/users/名字/.ombrel-wallpaper-client/a.jpg"),
+              L"C:\\users\\名字\\.ombrel-wallpaper-client\\a.jpg");
+}
+
+TEST(Win32PlatformTest, HomeIsTheProfileFolderAndTheExecutableIsThisOne) {
+    wchar_t profile[MAX_PATH] = {};
+    ASSERT_GT(::GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH), 0u);
+    std::string expected = from_wide(profile);
+    std::replace(expected.begin(), expected.end(), '\\', '/');
+    const auto home = data_home_directory();
+    ASSERT_TRUE(home.ok()) << home.error();
+    EXPECT_EQ(home.value(), expected);
+    // HOME plays no part on Windows.
+    const testing::ScopedEnv unset("HOME", std::nullopt);
+    EXPECT_EQ(data_home_directory().value(), expected);
+    EXPECT_EQ(user_home_directory().value(), expected);
+
+    const auto self = executable_path();
+    ASSERT_TRUE(self.ok()) << self.error();
+    EXPECT_TRUE(self.value().ends_with("windows_tests.exe")) << self.value();
+    EXPECT_TRUE(path_exists(self.value()));
+}
+
+TEST(Win32PlatformTest, EntropyFillsLargeBuffersAndTheProcessIdIsTheSystems) {
+    std::array<std::uint8_t, 4096> first{};
+    std::array<std::uint8_t, 4096> second{};
+    ASSERT_TRUE(fill_random_bytes(first).ok());
+    ASSERT_TRUE(fill_random_bytes(second).ok());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(std::set<std::uint8_t>(first.begin(), first.end()).size(), 256u);
+
+    EXPECT_EQ(current_process_id(), static_cast<ProcessId>(::GetCurrentProcessId()));
+}
+
+// A temporary file its writer still holds open stays; once closed, the sweep may take it.
+TEST(Win32PlatformTest, AFileSomeoneHasOpenIsNotRemoved) {
+    testing::TempDir dir;
+    const std::string path = (dir.path() / ".ombrel-download-1-0").string();
+    HANDLE writer = ::CreateFileW(to_native_path(path).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(remove_unless_locked(path));
+    EXPECT_TRUE(path_exists(path));
+    ::CloseHandle(writer);
+    EXPECT_TRUE(remove_unless_locked(path));
+    EXPECT_FALSE(path_exists(path));
+}
+
+}  // namespace
+}  // namespace ombrel::platform

@@ -1,0 +1,211 @@
+#!/bin/bash
+# End to end for the Windows edition under wine on a headless X display: the program's
+# notification-area icon docks in an XEmbed tray (trayer), a right click opens the six-item
+# menu, 每日壁纸刷新(国际) saves the feed, downloads the day's picture from the local sample
+# service and sets it (HKCU\Control Panel\Desktop\Wallpaper names it), the mark shows when the
+# menu opens again, 开机自启动 writes the Run value and a real login (wineboot) starts the
+# program from it, and 退出 ends the process.
+#
+# Usage: tray_e2e.sh CLIENT WORK
+#   CLIENT  the Windows edition built against the wine session's test service
+#   WORK    a folder for this run (emptied first); the screenshots stay there
+# WINEPREFIX, HOME and WINEDEBUG come from the environment (the wine session of the tests).
+# Exits 77 (skipped) when a program the desktop needs is missing.
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 CLIENT WORK" >&2
+    exit 2
+fi
+client=$1
+work=$2
+wine=${OMBREL_WINE:-/usr/lib/wine/wine64}
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+wineserver=${OMBREL_WINESERVER:-/usr/lib/wine/wineserver64}
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+say() { echo "tray_e2e: $*"; }
+missing=""
+for program in Xvfb trayer xdotool xwininfo import compare; do
+    command -v "$program" >/dev/null 2>&1 || missing="$missing $program"
+done
+if [ -n "$missing" ]; then
+    say "skipped: missing$missing (tools/install-deps.sh windows installs them)"
+    exit 77
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
+pids=()
+stop_all() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    "$wine" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v 'Ombrel Wallpaper' /f \
+        >/dev/null 2>&1 || true
+}
+trap stop_all EXIT
+
+display_number=$((90 + RANDOM % 100))
+while [ -e "/tmp/.X${display_number}-lock" ]; do display_number=$((display_number + 1)); done
+export DISPLAY=:$display_number
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+trayer --edge top --align right --widthtype pixel --width 200 --height 32 --transparent false \
+    >"$work/trayer.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+# The session's wine processes started without this display: its explorer, which hosts the
+# notification area, must start again on it.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+"$wineserver" -p </dev/null >/dev/null 2>&1
+"$wine" wineboot >/dev/null 2>&1
+
+# Chinese labels need a CJK font in place of the menu font.
+"$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+profile=$("$wine" cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')
+data_dir=$WINEPREFIX/drive_c/users/$(basename "${profile//\\//}")/.ombrel-wallpaper-client
+rm -rf "$data_dir"
+"$wine" reg delete 'HKCU\Control Panel\Desktop' /v Wallpaper /f >/dev/null 2>&1 || true
+
+
+failures=0
+fail() {
+    say "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+exe_name=$(basename "$client")
+start_client() {
+    "$wine" "$client" >"$work/client-$1.out" 2>"$work/client-$1.log" &
+    pids+=($!)
+}
+# The docked icon: a window of explorer's inside trayer's panel, neither a point nor the panel.
+icon_center() {
+    local line
+    line=$(xwininfo -root -tree | grep '"explorer.exe" "explorer.exe"' |
+        grep -o '[0-9]*x[0-9]* *+[0-9-]*+[0-9-]* *+[0-9-]*+[0-9-]*' | grep -v '^1x1+' | grep -v '^200x32+' |
+        head -n 1) || true
+    [ -n "$line" ] || return 1
+    # "20x30+0+0  +1003+1": size, place in the parent, place on the screen.
+    local w h x y
+    read -r w h x y < <(echo "$line" | sed 's/^\([0-9]*\)x\([0-9]*\)+[0-9-]*+[0-9-]* *+\([0-9-]*\)+\([0-9-]*\)$/\1 \2 \3 \4/')
+    echo "$((x + w / 2)) $((y + h / 2))"
+}
+menu_geometry=""
+open_menu() {
+    local center="" attempt
+    for _ in $(seq 150); do center=$(icon_center) && break; sleep 0.2; done
+    [ -n "$center" ] || { xwininfo -root -tree >"$work/tree.txt"; return 1; }
+    # A click right after the icon docked may reach the tray before the icon listens: try again.
+    for attempt in 1 2 3; do
+        sleep 1
+        # shellcheck disable=SC2086
+        xdotool mousemove $center click 3
+        # The menu is the program's only window larger than a point.
+        for _ in $(seq 80); do
+            menu_geometry=$(xwininfo -root -tree | grep "\"$exe_name\"" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' |
+                grep -v '^1x1+' | head -n 1) || true
+            [ -n "$menu_geometry" ] && return 0
+            sleep 0.1
+        done
+        say "no menu after right click $attempt"
+    done
+    xwininfo -root -tree >"$work/tree.txt"
+    return 1
+}
+# Centre of row N (1-6) of the open menu: six rows of equal height inside a 3-pixel frame.
+row_point() {
+    local w=${menu_geometry%%x*} rest=${menu_geometry#*x}
+    local h=${rest%%+*} pos=${rest#*+}
+    local x=${pos%%+*} y=${pos#*+}
+    local row_h=$(((h - 6) / 6))
+    echo "$((x + w / 2)) $((y + 3 + row_h * ($1 - 1) + row_h / 2))"
+}
+# Row N of the menu in a screenshot, WIDTH pixels from the menu's left edge.
+row_crop() {
+    local w=$4 rest=${menu_geometry#*x}
+    local h=${rest%%+*} pos=${rest#*+}
+    local x=${pos%%+*} y=${pos#*+}
+    local row_h=$(((h - 6) / 6))
+    convert "$2" -crop "${w}x${row_h}+${x}+$((y + 3 + row_h * ($1 - 1)))" +repage "$3"
+}
+choose_row() {
+    # shellcheck disable=SC2046
+    xdotool mousemove $(row_point "$1") sleep 0.3 click 1
+}
+wait_log() {
+    local file=$1 text=$2
+    for _ in $(seq 100); do
+        grep -qF -- "$text" "$file" 2>/dev/null && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# Its hidden window is there while it runs (the script's own command line names the program too).
+running() { xwininfo -root -tree | grep -q "(\"$exe_name\" \"$exe_name\")"; }
+
+started=$SECONDS
+start_client first
+open_menu || { fail "no icon docked, or no menu opened"; exit 1; }
+import -window root "$work/menu.png"
+width=$((${menu_geometry%%x*} - 6))  # without the right frame, which moves when the menu grows
+row_crop 1 "$work/menu.png" "$work/row1-before.png" "$width"
+row_crop 2 "$work/menu.png" "$work/row2-before.png" "$width"
+choose_row 2
+wait_log "$work/client-first.log" "Wallpaper set successfully with" || fail "the picture was not set"
+
+grep -q '"refresh_mode": *"global"' "$data_dir/config.json" 2>/dev/null || fail "config.json does not hold global"
+name=$(sed -n 's/^INFO - Downloaded wallpaper: //p' "$work/client-first.log" | tr -d '\r' | tail -n 1)
+[ -n "$name" ] && [ -s "$data_dir/$name" ] || fail "the picture '$name' was not downloaded"
+value=$("$wine" reg query 'HKCU\Control Panel\Desktop' /v Wallpaper 2>/dev/null | tr -d '\r' |
+    sed -n 's/.*REG_SZ *//p')
+case $value in
+    *"\\.ombrel-wallpaper-client\\$name") ;;
+    *) fail "HKCU\\Control Panel\\Desktop\\Wallpaper is '$value', not the downloaded $name" ;;
+esac
+
+# The mark: row 2 now reads differently, row 1 does not (the menu may have grown wider).
+open_menu || fail "the menu did not open again"
+import -window root "$work/menu-after.png"
+row_crop 1 "$work/menu-after.png" "$work/row1-after.png" "$width"
+row_crop 2 "$work/menu-after.png" "$work/row2-after.png" "$width"
+[ "$(compare -metric AE "$work/row1-before.png" "$work/row1-after.png" null: 2>&1 || true)" = 0 ] ||
+    fail "row 1 changed although its feed is not chosen"
+[ "$(compare -metric AE "$work/row2-before.png" "$work/row2-after.png" null: 2>&1 || true)" != 0 ] ||
+    fail "row 2 shows no mark after its feed was chosen"
+
+# Launch at login on, then quit.
+choose_row 4
+wait_log "$work/client-first.log" "Autostart enabled" || fail "autostart was not enabled"
+exported=$("$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v 'Ombrel Wallpaper' 2>/dev/null |
+    tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+case $exported in
+    \"*"$exe_name"\") ;;
+    *) fail "the Run value is '$exported', not the quoted program path" ;;
+esac
+open_menu || fail "the menu did not open for quitting"
+quit_started=$SECONDS
+choose_row 6
+for _ in $(seq 100); do running || break; sleep 0.1; done
+running && fail "退出 did not end the program"
+say "quit took $((SECONDS - quit_started)) s"
+
+# A real login: a fresh wine session runs the Run entries, and the program starts with its icon.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+"$wineserver" -p </dev/null >/dev/null 2>&1
+"$wine" wineboot >/dev/null 2>&1
+for _ in $(seq 100); do running && break; sleep 0.2; done
+if running; then
+    open_menu || fail "the program started at login has no icon"
+    import -window root "$work/after-login.png"
+    choose_row 6
+    for _ in $(seq 100); do running || break; sleep 0.1; done
+else
+    fail "wineboot did not start the program from the Run value"
+fi
+say "done in $((SECONDS - started)) s, screenshots in $work"
+exit $((failures > 0))

@@ -1,0 +1,51 @@
+#!/bin/sh
+# One wine session for a CTest run of the Windows tests.
+#   wine_session.sh start DIR PORT ROUTES SERVICE_SCRIPT PYTHON
+#   wine_session.sh stop DIR
+# start: makes the prefix (WINEPREFIX, under DIR) on first use, keeps one wineserver alive for
+# the run, and starts the test service on PORT with the routes file (its @PORT@ filled in).
+# stop: ends both. HOME, WINEPREFIX and WINEDEBUG come from the test's environment.
+set -eu
+action=$1
+dir=$2
+wine=${OMBREL_WINE:-/usr/lib/wine/wine64}
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+wineserver=${OMBREL_WINESERVER:-/usr/lib/wine/wineserver64}
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+case $action in
+start)
+    port=$3 routes=$4 service=$5 python=$6
+    mkdir -p "$dir" "$HOME"
+    sh "$0" stop "$dir" >/dev/null 2>&1 || true
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "creating the wine prefix $WINEPREFIX (once)"
+        "$wine" wineboot -i </dev/null >/dev/null 2>&1
+    fi
+    # Persistent: the tests' processes come and go without each paying for a server start.
+    "$wineserver" -p </dev/null >/dev/null 2>&1
+    "$wine" wineboot </dev/null >/dev/null 2>&1
+    sed "s/@PORT@/$port/g" "$routes" > "$dir/routes.json"
+    "$python" "$service" --port "$port" --routes "$dir/routes.json" --demo --rotate 3600 \
+        </dev/null >"$dir/service.out" 2>"$dir/service.err" &
+    echo $! > "$dir/service.pid"
+    for _ in $(seq 300); do
+        [ -s "$dir/service.out" ] && exit 0
+        sleep 0.1
+    done
+    echo "the test service did not start:" >&2
+    cat "$dir/service.err" >&2
+    exit 1
+    ;;
+stop)
+    if [ -f "$dir/service.pid" ]; then
+        kill "$(cat "$dir/service.pid")" 2>/dev/null || true
+        rm -f "$dir/service.pid"
+    fi
+    "$wineserver" -k 2>/dev/null || true
+    ;;
+*)
+    echo "usage: $0 start DIR PORT ROUTES SERVICE PYTHON | stop DIR" >&2
+    exit 2
+    ;;
+esac
