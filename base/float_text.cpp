@@ -15,18 +15,20 @@ struct Decimal {
     int exponent = 0;
 };
 
-// `value` (finite, positive) rounded correctly to `count` significant digits.
+// `value` (finite, positive) rounded correctly to `count` significant digits. The radix
+// character, whichever the C locale makes it, is skipped.
 Decimal round_to_digits(double value, int count) {
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.*e", count - 1, value);
     Decimal decimal;
     const char* p = buffer;
     for (; *p != 'e'; ++p)
-        if (*p != '.') decimal.digits.push_back(*p);
+        if (*p >= '0' && *p <= '9') decimal.digits.push_back(*p);
     decimal.exponent = std::atoi(p + 1);
     return decimal;
 }
 
+// Written without a radix character, so no locale changes how it reads.
 double read_back(const Decimal& decimal) {
     const std::string text =
         decimal.digits + "e" + std::to_string(decimal.exponent - static_cast<int>(decimal.digits.size()) + 1);

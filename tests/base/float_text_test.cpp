@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -8,7 +9,10 @@
 #include <string>
 #include <version>
 
-#if defined(__cpp_lib_to_chars)
+// The reference: floating-point std::to_chars, where the library has it. Not on Apple's, whose
+// tests target macOS 10.15 and whose to_chars starts at 13.3.
+#if defined(__cpp_lib_to_chars) && !defined(__APPLE__)
+#define OMBREL_HAS_FLOAT_TO_CHARS 1
 #include <charconv>
 #endif
 
@@ -53,9 +57,28 @@ TEST(FloatText, WritesTheShortestTextThatReadsBackInToCharsForm) {
     for (const auto& c : cases) EXPECT_EQ(shortest_float_text(c.value), c.text) << c.text;
 }
 
-#if defined(__cpp_lib_to_chars)
-// Where the C++ library has floating-point to_chars (not Apple's before macOS 13.3), the
-// two agree on powers of two and ten, their neighbours, and random bit patterns.
+// Like to_chars, the text does not depend on the C locale (AppKit or a library may set one
+// whose radix character is a comma).
+TEST(FloatText, DoesNotDependOnTheLocale) {
+    const char* comma_locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const char* chosen = nullptr;
+    for (const char* name : comma_locales)
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            chosen = name;
+            break;
+        }
+    if (chosen == nullptr) GTEST_SKIP() << "no locale with a comma as radix character installed";
+    const std::string texts[] = {shortest_float_text(1.5), shortest_float_text(0.1 + 0.2),
+                                 shortest_float_text(2.2250738585072014e-308)};
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(texts[0], "1.5") << chosen;
+    EXPECT_EQ(texts[1], "0.30000000000000004") << chosen;
+    EXPECT_EQ(texts[2], "2.2250738585072014e-308") << chosen;
+}
+
+#if defined(OMBREL_HAS_FLOAT_TO_CHARS)
+// The two agree on powers of two and ten, their neighbours, and random bit patterns.
 std::string to_chars_text(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
