@@ -56,10 +56,10 @@ endif
 
 # A step of its own rather than a CTest entry of the host build: another toolchain needs its own
 # configure and build folder, and its tests share one wine session (ctest runs them serially
-# around it). The default build type (RelWithDebInfo): see docs/windows.md on the Release build.
+# around it). Release, like `make package WINDOWS=1`: the tests run the build type that ships.
 test-windows:
 	@./tools/install-deps.sh windows
-	cmake -S . -B $(WINDOWS_BUILD_DIR) $(WINDOWS_TOOLCHAIN) $(WINDOWS_CMAKE_FLAGS)
+	cmake -S . -B $(WINDOWS_BUILD_DIR) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release $(WINDOWS_CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 	cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure
 

@@ -14,7 +14,7 @@ rotate=${DEMO_ROTATE:-60}
 build=${DEMO_BUILD_DIR:-$root/build-demo-windows}
 jobs=${JOBS:-2}
 
-cmake -S "$root" -B "$build" --toolchain "$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$build" --toolchain "$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DOMBREL_BUILD_TESTS=OFF "-DOMBREL_SERVICE_URL=http://127.0.0.1:$port"
 cmake --build "$build" -j "$jobs" --target ombrel-wallpaper-client
 

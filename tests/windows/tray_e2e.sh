@@ -51,7 +51,9 @@ Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 
-trayer --edge top --align right --widthtype pixel --width 200 --height 32 --transparent false \
+# The panel: the top right corner of the 1024x768 screen, 200x32.
+panel_left=$((1024 - 200)) panel_height=32
+trayer --edge top --align right --widthtype pixel --width 200 --height "$panel_height" --transparent false \
     >"$work/trayer.log" 2>&1 &
 pids+=($!)
 sleep 1
@@ -83,24 +85,30 @@ start_client() {
     pids+=($!)
 }
 # The docked icon: a window of explorer's inside trayer's panel, neither a point nor the panel.
+# Before trayer has taken it in, the icon's window sits at the screen's top left corner for a
+# moment, the same size: a click there reaches nothing, so only a window within the panel counts.
 icon_center() {
-    local line
-    line=$(xwininfo -root -tree | grep '"explorer.exe" "explorer.exe"' |
-        grep -o '[0-9]*x[0-9]* *+[0-9-]*+[0-9-]* *+[0-9-]*+[0-9-]*' | grep -v '^1x1+' | grep -v '^200x32+' |
-        head -n 1) || true
-    [ -n "$line" ] || return 1
-    # "20x30+0+0  +1003+1": size, place in the parent, place on the screen.
     local w h x y
-    read -r w h x y < <(echo "$line" | sed 's/^\([0-9]*\)x\([0-9]*\)+[0-9-]*+[0-9-]* *+\([0-9-]*\)+\([0-9-]*\)$/\1 \2 \3 \4/')
-    echo "$((x + w / 2)) $((y + h / 2))"
+    while read -r w h x y; do
+        if [ "$x" -ge "$panel_left" ] && [ "$((y + h))" -le "$panel_height" ]; then
+            echo "$((x + w / 2)) $((y + h / 2))"
+            return 0
+        fi
+    done < <(xwininfo -root -tree | grep '"explorer.exe" "explorer.exe"' |
+        grep -o '[0-9]*x[0-9]* *+[0-9-]*+[0-9-]* *+[0-9-]*+[0-9-]*' | grep -v '^1x1+' | grep -v '^200x32+' |
+        # "20x30+0+0  +1003+1": size, place in the parent, place on the screen.
+        sed 's/^\([0-9]*\)x\([0-9]*\)+[0-9-]*+[0-9-]* *+\([0-9-]*\)+\([0-9-]*\)$/\1 \2 \3 \4/')
+    return 1
 }
 menu_geometry=""
 open_menu() {
-    local center="" attempt
-    for _ in $(seq 150); do center=$(icon_center) && break; sleep 0.2; done
-    [ -n "$center" ] || { xwininfo -root -tree >"$work/tree.txt"; return 1; }
-    # A click right after the icon docked may reach the tray before the icon listens: try again.
+    local center attempt
+    # A click right after the icon docked may reach the tray before the icon listens: try again,
+    # each time where the icon is then.
     for attempt in 1 2 3; do
+        center=""
+        for _ in $(seq 150); do center=$(icon_center) && break; sleep 0.2; done
+        [ -n "$center" ] || { xwininfo -root -tree >"$work/tree.txt"; return 1; }
         sleep 1
         # shellcheck disable=SC2086
         xdotool mousemove $center click 3
@@ -111,7 +119,7 @@ open_menu() {
             [ -n "$menu_geometry" ] && return 0
             sleep 0.1
         done
-        say "no menu after right click $attempt"
+        say "no menu after right click $attempt at $center"
     done
     xwininfo -root -tree >"$work/tree.txt"
     return 1

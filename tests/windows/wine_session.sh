@@ -21,6 +21,9 @@ start)
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "creating the wine prefix $WINEPREFIX (once)"
         "$wine" wineboot -i </dev/null >/dev/null 2>&1
+        # The server that made it lingers for a few seconds, and -p below refuses to start while
+        # one runs (exit 2).
+        "$wineserver" -w
     fi
     # Persistent: the tests' processes come and go without each paying for a server start.
     "$wineserver" -p </dev/null >/dev/null 2>&1
