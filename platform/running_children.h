@@ -5,19 +5,13 @@
 
 #include <cstddef>
 
+#include "platform/end_child_processes.h"
+
 namespace ombrel::platform {
 
 // How many children run_process may have running at once. The program runs one
 // helper at a time per thread; a start beyond this fails with EAGAIN.
 inline constexpr std::size_t kMaxRunningChildren = 64;
-
-// Kills (SIGKILL) the process group of every child run_process started and has
-// not reaped yet, grandchildren in those groups included, and refuses every
-// later start. For the way out of the program: a quit-signal handler, or the
-// last step before _exit. Async-signal-safe: it allocates nothing and takes no
-// lock; it waits at most about a second for a start another thread is in the
-// middle of, so that child is ended too. Launchers started detached are left alone.
-void end_child_processes();
 
 // The bookkeeping run_process does around one child; not for other callers.
 class ChildStart {

@@ -1,4 +1,4 @@
-#include "platform/running_children.h"
+#include "platform/end_child_processes.h"
 
 namespace ombrel::platform {
 

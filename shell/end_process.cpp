@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/running_children.h"
+#include "platform/end_child_processes.h"
 
 namespace ombrel::shell {
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 
 #include "base/log.h"
+#include "platform/end_child_processes.h"
 #include "platform/error_text.h"
-#include "platform/running_children.h"
 
 namespace ombrel::shell {
 
