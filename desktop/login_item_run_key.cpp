@@ -99,8 +99,6 @@ Result<std::string> windows_command_line(const std::vector<std::string>& argumen
     return line;
 }
 
-LoginItemMethod run_key_login_item() {
-    return {"Run key", true, run_key_applies, run_value_present, write_run_value, delete_run_value};
-}
+LoginItemMethod run_key_login_item() { return {run_key_applies, run_value_present, write_run_value, delete_run_value}; }
 
 }  // namespace ombrel::desktop

@@ -27,6 +27,9 @@ Status open_with_shell(const std::string& url) {
 
 }  // namespace
 
-UrlOpenerMethod shell_execute_opener() { return {"ShellExecute", true, always_applies, open_with_shell}; }
+// ShellExecute hands the URL to the system and returns: nothing fails later.
+UrlOpenerMethod shell_execute_opener() {
+    return {always_applies, [](const std::string& url, const LateFailure&) { return open_with_shell(url); }};
+}
 
 }  // namespace ombrel::desktop

@@ -37,6 +37,6 @@ Status set_on_every_monitor(const std::string& path) {
 
 }  // namespace
 
-SetterMethod desktop_wallpaper_setter() { return {kTool, true, always_applies, set_on_every_monitor}; }
+SetterMethod desktop_wallpaper_setter() { return {always_applies, set_on_every_monitor}; }
 
 }  // namespace ombrel::desktop

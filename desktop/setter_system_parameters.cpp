@@ -38,6 +38,6 @@ Status set_desktop_wallpaper(const std::string& path) {
 
 }  // namespace
 
-SetterMethod system_parameters_setter() { return {kTool, true, always_applies, set_desktop_wallpaper}; }
+SetterMethod system_parameters_setter() { return {always_applies, set_desktop_wallpaper}; }
 
 }  // namespace ombrel::desktop
