@@ -16,6 +16,13 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// The main thread, the command thread and one worker; ThreadSanitizer's runtime may add one of its own.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSteadyThreads = 4;
+#else
+constexpr int kSteadyThreads = 3;
+#endif
+
 class CommandThreadTest : public ClientFixture {
 protected:
     bool partial_picture_exists() const {
@@ -40,8 +47,10 @@ TEST_F(CommandThreadTest, HundredsOfFeedClicksLeaveAtMostThreeThreadsAndTheLastC
     }
     wait_until_handled(client);
     most_threads = std::max(most_threads, thread_count(client.pid()));
-    EXPECT_LE(most_threads, 3);
-    EXPECT_EQ(thread_count(client.pid()), 3) << "main, commands, the Global feed's worker";
+    EXPECT_LE(most_threads, kSteadyThreads);
+    const int settled = thread_count(client.pid());
+    EXPECT_GE(settled, 3) << "main, commands, the Global feed's worker";
+    EXPECT_LE(settled, kSteadyThreads);
     EXPECT_EQ(read_file(data_dir() / "config.json"), config_text(kGlobal.text));
     const auto calls = osascript_calls();
     ASSERT_FALSE(calls.empty());

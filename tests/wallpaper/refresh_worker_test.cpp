@@ -134,20 +134,22 @@ TEST_F(RefreshWorkerTest, QuickFeedChangesLeaveOneWorkerThreadAndNoStaleUpdates)
     std::vector<std::shared_ptr<Recorder>> recorders;
     std::vector<std::weak_ptr<Recorder>> alive;
     RefreshWorker slot;  // as the application state holds it
-    const int before = testing::thread_count();
+    // Counted once the first worker runs: a sanitizer's runtime may start a thread of its own with it.
+    int with_one_worker = 0;
     for (int i = 0; i < 200; ++i) {
         const RefreshMode feed = i % 2 == 0 ? RefreshMode::china : RefreshMode::global;
         recorders.push_back(std::make_shared<Recorder>());
         alive.push_back(recorders.back());
         slot = spawn_refresh_worker(feed, 100ms, recorders.back()->update_fn(recorders.back())).value();
-        EXPECT_EQ(testing::thread_count(), before + 1) << "one worker thread";
+        if (i == 0) with_one_worker = testing::thread_count();
+        EXPECT_EQ(testing::thread_count(), with_one_worker) << "one worker thread";
     }
     for (std::size_t i = 0; i + 1 < recorders.size(); ++i) EXPECT_EQ(recorders[i]->call_count(), 0u);
 
     ASSERT_TRUE(recorders.back()->wait_for_calls(1));
     slot.stop();
     EXPECT_EQ(recorders.back()->calls[0].second, RefreshMode::global);
-    EXPECT_EQ(testing::thread_count(), before);
+    EXPECT_EQ(testing::thread_count(), with_one_worker - 1);
 }
 
 extern "C" void ignore_signal(int) {}
