@@ -8,8 +8,8 @@
 
 namespace ombrel::desktop {
 
-// Launch at login through a value named after the entry under
-// HKCU\Software\Microsoft\Windows\CurrentVersion\Run, holding the command line
+// Launch at login through a value named after the entry under the current
+// user's Run key (kRunKey below HKEY_CURRENT_USER), holding the command line
 // (the program's path in quotes, then its arguments). Enabled while the value
 // is there; disabling deletes it.
 LoginItemMethod run_key_login_item();
