@@ -21,6 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FakePrograms;
+using testing::gone_within;
+using testing::process_gone;
+using testing::wait_for_pid;
 
 ProcessOptions capture_both(std::string program, std::vector<std::string> args = {}) {
     ProcessOptions options;
@@ -199,37 +202,6 @@ TEST(RunProcess, GrandchildHoldingThePipeDoesNotKeepUsWaiting) {
     EXPECT_TRUE(result.value().success());
     EXPECT_EQ(result.value().stdout_bytes, "done\n");
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
-}
-
-// Whether a process has ended: no such process, or a zombie nobody has reaped
-// yet (an orphan in a container whose first process does not reap).
-bool process_gone(pid_t pid) {
-    if (::kill(pid, 0) != 0) return errno == ESRCH;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && line.compare(close, 3, ") Z") == 0;
-}
-
-bool gone_within(pid_t pid, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!process_gone(pid)) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-// The pid a script wrote to a file, once it is there.
-pid_t wait_for_pid(const std::filesystem::path& file) {
-    for (int i = 0; i < 1000; ++i) {
-        std::ifstream in(file);
-        pid_t pid = 0;
-        if (in >> pid && pid > 0) return pid;
-        std::this_thread::sleep_for(10ms);
-    }
-    return 0;
 }
 
 TEST(RunProcess, TheTimeLimitEndsWhatTheChildStartedToo) {

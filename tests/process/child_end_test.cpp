@@ -15,36 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// No such process, or a zombie nobody has reaped (an orphan in a container
-// whose first process does not reap).
-bool process_gone(pid_t pid) {
-    if (::kill(pid, 0) != 0) return errno == ESRCH;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && line.compare(close, 3, ") Z") == 0;
-}
-
-bool gone_within(pid_t pid, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!process_gone(pid)) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-pid_t wait_for_pid(const std::filesystem::path& file) {
-    for (int i = 0; i < 2000; ++i) {
-        std::ifstream in(file);
-        pid_t pid = 0;
-        if (in >> pid && pid > 0) return pid;
-        std::this_thread::sleep_for(10ms);
-    }
-    return 0;
-}
-
 using ChildEndTest = ClientFixture;
 
 TEST_F(ChildEndTest, AQuitSignalWhileTheSetterHangsEndsTheSetterToo) {

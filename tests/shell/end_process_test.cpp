@@ -17,17 +17,7 @@ namespace ombrel {
 namespace {
 
 using namespace std::chrono_literals;
-
-// No such process, or a zombie nobody has reaped (an orphan in a container
-// whose first process does not reap).
-bool process_gone(pid_t pid) {
-    if (::kill(pid, 0) != 0) return errno == ESRCH;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && line.compare(close, 3, ") Z") == 0;
-}
+using testing::process_gone;
 
 pid_t read_pid(const std::filesystem::path& file) {
     std::ifstream in(file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -64,6 +65,14 @@ private:
 };
 
 std::string read_file(const std::filesystem::path& path);
+
+// Whether a process has ended: no such process, or a zombie nobody has reaped
+// yet (an orphan in a container whose first process does not reap).
+bool process_gone(int pid);
+// Waits up to `limit` for process_gone.
+bool gone_within(int pid, std::chrono::milliseconds limit);
+// The process id a script wrote to `file`, once it is there (up to 20 s); 0 if never.
+int wait_for_pid(const std::filesystem::path& file);
 
 // The number of threads of a process (this one by default), from /proc; -1 when it cannot be read.
 int thread_count(int pid = 0);
