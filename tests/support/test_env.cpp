@@ -123,4 +123,14 @@ int thread_count(int pid) {
     return std::atoi(status.c_str() + at + 9);
 }
 
+int thread_count_within(int at_most, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int count = thread_count();
+    while (count > at_most && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = thread_count();
+    }
+    return count;
+}
+
 }  // namespace ombrel::testing

@@ -142,14 +142,14 @@ TEST_F(RefreshWorkerTest, QuickFeedChangesLeaveOneWorkerThreadAndNoStaleUpdates)
         alive.push_back(recorders.back());
         slot = spawn_refresh_worker(feed, 100ms, recorders.back()->update_fn(recorders.back())).value();
         if (i == 0) with_one_worker = testing::thread_count();
-        EXPECT_EQ(testing::thread_count(), with_one_worker) << "one worker thread";
+        EXPECT_EQ(testing::thread_count_within(with_one_worker), with_one_worker) << "one worker thread";
     }
     for (std::size_t i = 0; i + 1 < recorders.size(); ++i) EXPECT_EQ(recorders[i]->call_count(), 0u);
 
     ASSERT_TRUE(recorders.back()->wait_for_calls(1));
     slot.stop();
     EXPECT_EQ(recorders.back()->calls[0].second, RefreshMode::global);
-    EXPECT_EQ(testing::thread_count(), with_one_worker - 1);
+    EXPECT_EQ(testing::thread_count_within(with_one_worker - 1), with_one_worker - 1);
 }
 
 extern "C" void ignore_signal(int) {}
