@@ -46,7 +46,11 @@ TSAN_FLAGS := -fsanitize=thread $(SANITIZER_BASE_FLAGS)
 # test joins by itself. Death tests fork and are left to the ASan gate.
 # A peak-memory ceiling cannot hold with ThreadSanitizer's shadow memory (about four bytes per byte used);
 # the ASan gate and `make test` run it.
-TSAN_EXCLUDED := DeathTest|HostileServiceTest\.AHugePictureIsRefusedAtTheLimitWithoutHoldingMoreThanTheLimit
+# The tests whose subject is SIGINT/SIGTERM reaching a running client are left to the ASan gate and `make test`:
+# ThreadSanitizer runs handlers at safe points of its own, and gcc 12's runtime now and then never runs one
+# (1-2 in 100 starts, seen as a client alive 20 s after SIGTERM; none in 2,088 starts of the plain build).
+TSAN_SIGNAL_TESTS := KillWithQuitSignalTest|StartupTest\.(StopSignals|EndOfInput|ClosedStandardInput)|ChildEndTest\.AQuitSignal|WatcherTest\.RegistersWithTheWatcherAndAgainWhenItsOwnerChanges
+TSAN_EXCLUDED := DeathTest|HostileServiceTest\.AHugePictureIsRefusedAtTheLimitWithoutHoldingMoreThanTheLimit|$(TSAN_SIGNAL_TESTS)
 
 .PHONY: check check-layers check-warnings check-format format check-tidy check-asan check-tsan check-apple check-package
 
@@ -104,9 +108,11 @@ check-asan: deps
 		ASAN_OPTIONS=log_path=$(ASAN_REPORTS)/asan:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1 \
 		UBSAN_OPTIONS=log_path=$(ASAN_REPORTS)/ubsan:print_stacktrace=1,)
 
+# ThreadSanitizer sleeps a second in _exit while other threads run (atexit_sleep_ms), which the process tests
+# would read as a program that does not end at once on SIGINT/SIGTERM or 退出.
 check-tsan: deps
 	$(call sanitizer_build,$(TSAN_BUILD_DIR),$(TSAN_FLAGS),$(TSAN_SERVICE_PORT))
-	$(call sanitizer_run,$(TSAN_BUILD_DIR),TSAN_OPTIONS=log_path=$(TSAN_REPORTS)/tsan:second_deadlock_stack=1,\
+	$(call sanitizer_run,$(TSAN_BUILD_DIR),TSAN_OPTIONS=log_path=$(TSAN_REPORTS)/tsan:second_deadlock_stack=1:atexit_sleep_ms=0,\
 		-L threads -E '$(TSAN_EXCLUDED)')
 
 # Configuring is enough: the gate compiles syntax only, from the source list the build writes.

@@ -81,7 +81,7 @@ TEST_F(StartupTest, SecondStartReusesTheIdentityWithoutCreatingAnything) {
     write_file(data_dir / "device_uuid.txt", "  kept-identity\n");
     ClientProcess client(options(home()));
     ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
-    client.send_signal(SIGTERM);
+    ASSERT_TRUE(client.send_line("quit"));
     ASSERT_TRUE(client.wait_for_exit());
     const auto lines = client.stderr_lines();
     ASSERT_FALSE(lines.empty());
@@ -93,7 +93,7 @@ TEST_F(StartupTest, WithoutHomeTheIdentityFailsButTheMenuStillAppears) {
     ClientProcess client(options(std::nullopt));
     const auto menu = client.wait_for_menu(1);
     ASSERT_TRUE(menu) << client.stderr_text();
-    client.send_signal(SIGTERM);
+    ASSERT_TRUE(client.send_line("quit"));
     ASSERT_TRUE(client.wait_for_exit());
     const auto lines = client.stderr_lines();
     ASSERT_FALSE(lines.empty());
