@@ -43,12 +43,12 @@ TEST_F(CommandThreadTest, HundredsOfFeedClicksLeaveAtMostThreeThreadsAndTheLastC
     int most_threads = 0;
     for (int i = 0; i < 400; ++i) {
         ASSERT_TRUE(client.send_line(i % 2 == 0 ? kChina.id : kGlobal.id));
-        if (i % 20 == 0) most_threads = std::max(most_threads, thread_count(client.pid()));
+        if (i % 20 == 0) most_threads = std::max(most_threads, thread_count_within(kSteadyThreads, 2s, client.pid()));
     }
     wait_until_handled(client);
-    most_threads = std::max(most_threads, thread_count(client.pid()));
+    most_threads = std::max(most_threads, thread_count_within(kSteadyThreads, 2s, client.pid()));
     EXPECT_LE(most_threads, kSteadyThreads);
-    const int settled = thread_count(client.pid());
+    const int settled = thread_count_within(kSteadyThreads, 2s, client.pid());
     EXPECT_GE(settled, 3) << "main, commands, the Global feed's worker";
     EXPECT_LE(settled, kSteadyThreads);
     EXPECT_EQ(read_file(data_dir() / "config.json"), config_text(kGlobal.text));

@@ -123,12 +123,12 @@ int thread_count(int pid) {
     return std::atoi(status.c_str() + at + 9);
 }
 
-int thread_count_within(int at_most, std::chrono::milliseconds limit) {
+int thread_count_within(int at_most, std::chrono::milliseconds limit, int pid) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    int count = thread_count();
+    int count = thread_count(pid);
     while (count > at_most && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        count = thread_count();
+        count = thread_count(pid);
     }
     return count;
 }
