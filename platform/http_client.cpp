@@ -10,14 +10,14 @@
 
 #include "base/format.h"
 #include "platform/curl_protocol_limit.h"
+#include "platform/http_rules.h"
 
 namespace ombrel::platform {
 
 namespace {
 
+using namespace http_rules;
 using Clock = std::chrono::steady_clock;
-
-constexpr int kMaxRedirects = 100;
 
 void init_curl_once() {
     static std::once_flag once;
@@ -30,30 +30,6 @@ struct EasyDeleter {
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-
-bool is_redirect_status(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-bool has_line_break_or_nul(const std::string& text) {
-    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
-}
-
-// The scheme of an absolute URL in lower case; empty when there is none.
-std::string scheme_of(std::string_view url) {
-    const std::size_t colon = url.find(':');
-    if (colon == std::string_view::npos) return {};
-    std::string scheme(url.substr(0, colon));
-    for (char& c : scheme)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return scheme;
-}
-
-std::string seconds_text(long seconds) { return format_message(seconds == 1 ? "{} second" : "{} seconds", seconds); }
-
-std::string limit_error(std::size_t limit) {
-    return format_message("response body exceeds the limit of {} bytes", limit);
-}
 
 // The request's header lines, "Accept" removed (curl adds "Accept: */*" unless told not to).
 Result<std::unique_ptr<curl_slist, ListDeleter>> header_list(const HttpRequest& request) {
@@ -113,7 +89,7 @@ struct Exchange {
         if (status >= 100 && status < 200) return true;
         curl_off_t length = -1;
         curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (length > 0 && static_cast<unsigned long long>(length) > limit) return fail(limit_error(limit));
+        if (length > 0 && static_cast<unsigned long long>(length) > limit) return fail(body_limit_error(limit));
         if (is_redirect_status(status)) {
             redirecting = true;
             return true;
@@ -126,7 +102,7 @@ struct Exchange {
     }
 
     bool body(std::string_view bytes) {
-        if (bytes.size() > limit - received) return fail(limit_error(limit));
+        if (bytes.size() > limit - received) return fail(body_limit_error(limit));
         received += bytes.size();
         if (!started && !redirecting && !head_complete()) return false;
         if (redirecting) return true;
@@ -194,14 +170,12 @@ std::string transfer_error(CURL* h, CURLcode code, const char* detail, const Htt
     if (code == CURLE_OPERATION_TIMEDOUT) {
         // A little slack for curl's clock, which counts whole milliseconds.
         if (deadline && Clock::now() + std::chrono::milliseconds(100) >= *deadline)
-            return format_message("the answer did not arrive within {}",
-                                  seconds_text(request.total_time_limit_seconds));
+            return deadline_error(request.total_time_limit_seconds);
         // Past the connection set-up only the low-speed limit ends a transfer early.
         double pretransfer = 0;
         curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME, &pretransfer);
         if (pretransfer > 0 && request.low_speed_limit_bytes > 0 && request.low_speed_time_seconds > 0)
-            return format_message("the transfer was slower than {} bytes per second for {}",
-                                  request.low_speed_limit_bytes, seconds_text(request.low_speed_time_seconds));
+            return low_speed_error(request.low_speed_limit_bytes, request.low_speed_time_seconds);
     }
     std::string text = curl_easy_strerror(code);
     if (detail[0] != '\0') text += format_message(": {}", detail);

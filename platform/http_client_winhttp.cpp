@@ -17,6 +17,7 @@
 
 #include "base/format.h"
 #include "platform/http_client.h"
+#include "platform/http_rules.h"
 #include "platform/wide_text.h"
 #include "platform/windows_error.h"
 
@@ -24,37 +25,13 @@ namespace ombrel::platform {
 
 namespace {
 
+using namespace http_rules;
 using Clock = std::chrono::steady_clock;
-
-constexpr int kMaxRedirects = 100;
 
 struct HandleCloser {
     void operator()(void* handle) const { ::WinHttpCloseHandle(handle); }
 };
 using Handle = std::unique_ptr<void, HandleCloser>;
-
-bool is_redirect_status(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-bool has_line_break_or_nul(const std::string& text) {
-    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
-}
-
-std::string lower_scheme_of(std::string_view url) {
-    const std::size_t colon = url.find(':');
-    if (colon == std::string_view::npos) return {};
-    std::string scheme(url.substr(0, colon));
-    for (char& c : scheme)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return scheme;
-}
-
-std::string seconds_text(long seconds) { return format_message(seconds == 1 ? "{} second" : "{} seconds", seconds); }
-
-std::string limit_error(std::size_t limit) {
-    return format_message("response body exceeds the limit of {} bytes", limit);
-}
 
 // The request's own header lines, one block for WinHttpAddRequestHeaders.
 Result<std::wstring> header_block(const HttpRequest& request) {
@@ -77,7 +54,7 @@ struct UrlParts {
 };
 
 Result<UrlParts> split_url(const std::string& url) {
-    const std::string scheme = lower_scheme_of(url);
+    const std::string scheme = scheme_of(url);
     if (scheme != "http" && scheme != "https")
         return make_error(format_message("URL scheme not supported: {}", scheme.empty() ? url : scheme));
     const std::wstring wide = to_wide(url);
@@ -177,12 +154,9 @@ public:
 
     bool past_deadline() const { return deadline_ && Clock::now() + std::chrono::milliseconds(100) >= *deadline_; }
 
-    std::string deadline_error() const {
-        return format_message("the answer did not arrive within {}", seconds_text(request_.total_time_limit_seconds));
-    }
+    std::string deadline_error() const { return http_rules::deadline_error(request_.total_time_limit_seconds); }
     std::string low_speed_error() const {
-        return format_message("the transfer was slower than {} bytes per second for {}", request_.low_speed_limit_bytes,
-                              seconds_text(request_.low_speed_time_seconds));
+        return http_rules::low_speed_error(request_.low_speed_limit_bytes, request_.low_speed_time_seconds);
     }
 
     // The text for a WinHTTP failure: which time limit ended it, or the system's description.
@@ -260,7 +234,7 @@ public:
         Hop hop;
         hop.status = static_cast<long>(status);
         const auto length = content_length_of(h);
-        if (length && *length > request_.max_body_bytes) return make_error(limit_error(request_.max_body_bytes));
+        if (length && *length > request_.max_body_bytes) return make_error(body_limit_error(request_.max_body_bytes));
         if (is_redirect_status(hop.status)) {
             hop.redirect = true;
             if (const auto location = query_header(h, WINHTTP_QUERY_LOCATION)) hop.location = from_wide(*location);
@@ -291,7 +265,7 @@ private:
             if (!::WinHttpReadData(h, buffer.data(), wanted, &got))
                 return make_error(timing_.failure(::GetLastError(), true));
             if (got == 0) break;
-            if (got > request_.max_body_bytes - received) return make_error(limit_error(request_.max_body_bytes));
+            if (got > request_.max_body_bytes - received) return make_error(body_limit_error(request_.max_body_bytes));
             received += got;
             if (receiver != nullptr) {
                 if (auto appended = receiver->append(std::string_view(buffer.data(), got)); !appended)
@@ -360,7 +334,7 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
         if (followed == kMaxRedirects) return make_error(format_message("more than {} redirects", kMaxRedirects));
         const std::string next = resolve_location(url, *hop.value().location);
         // The request's own headers must not leave in clear text once it went over TLS.
-        if (lower_scheme_of(url) == "https" && lower_scheme_of(next) == "http")
+        if (scheme_of(url) == "https" && scheme_of(next) == "http")
             return make_error("refusing a redirect from https to http");
         url = next;
     }

@@ -1,0 +1,43 @@
+#include "platform/http_rules.h"
+
+#include "base/format.h"
+
+namespace ombrel::platform::http_rules {
+
+namespace {
+
+std::string seconds_text(long seconds) { return format_message(seconds == 1 ? "{} second" : "{} seconds", seconds); }
+
+}  // namespace
+
+bool is_redirect_status(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool has_line_break_or_nul(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+std::string scheme_of(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos) return {};
+    std::string scheme(url.substr(0, colon));
+    for (char& c : scheme)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return scheme;
+}
+
+std::string body_limit_error(std::size_t limit) {
+    return format_message("response body exceeds the limit of {} bytes", limit);
+}
+
+std::string deadline_error(long seconds) {
+    return format_message("the answer did not arrive within {}", seconds_text(seconds));
+}
+
+std::string low_speed_error(long bytes_per_second, long seconds) {
+    return format_message("the transfer was slower than {} bytes per second for {}", bytes_per_second,
+                          seconds_text(seconds));
+}
+
+}  // namespace ombrel::platform::http_rules

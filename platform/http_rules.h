@@ -1,0 +1,23 @@
+#pragma once
+
+// What both HTTP clients (libcurl and WinHTTP) decide alike, and the words they
+// say it in, so the two editions refuse the same things with the same texts.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ombrel::platform::http_rules {
+
+inline constexpr int kMaxRedirects = 100;
+
+bool is_redirect_status(long status);
+// A header name or value that could end its line early or hide a second header.
+bool has_line_break_or_nul(const std::string& text);
+// The scheme of an absolute URL in lower case; empty when there is none.
+std::string scheme_of(std::string_view url);
+
+std::string body_limit_error(std::size_t limit);
+std::string deadline_error(long seconds);
+std::string low_speed_error(long bytes_per_second, long seconds);
+
+}  // namespace ombrel::platform::http_rules
