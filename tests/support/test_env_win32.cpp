@@ -6,9 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 
 #include "base/log.h"
@@ -78,17 +76,5 @@ ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_
 }
 
 ScopedEnv::~ScopedEnv() { set_env(name_, saved_); }
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 }  // namespace ombrel::testing
