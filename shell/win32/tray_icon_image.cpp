@@ -1,7 +1,5 @@
 #include "shell/win32/tray_icon_image.h"
 
-#include <commctrl.h>
-
 #include <cstring>
 
 #include "base/format.h"
@@ -50,11 +48,15 @@ unsigned notification_area_dpi() {
 }
 
 HICON load_program_icon(int pixels) {
-    // Scaled down from a larger drawing when the icon has none of this size (LoadImage would scale up).
+    // Common controls 6 (the manifest asks for them) scale down from a larger
+    // drawing when the icon has none of this size; LoadImage would scale a smaller one up.
+    using ScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+    static const auto scale_down = system_function<ScaleDown>(L"comctl32.dll", "LoadIconWithScaleDown");
+    HINSTANCE program = ::GetModuleHandleW(nullptr);
     HICON icon = nullptr;
-    if (FAILED(::LoadIconWithScaleDown(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), pixels, pixels, &icon)))
-        return nullptr;
-    return icon;
+    if (scale_down != nullptr && SUCCEEDED(scale_down(program, MAKEINTRESOURCEW(1), pixels, pixels, &icon)))
+        return icon;
+    return static_cast<HICON>(::LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, pixels, pixels, LR_DEFAULTCOLOR));
 }
 
 IconImage image_for_size(const Icon& icon, int pixels) {

@@ -27,7 +27,7 @@ data_dir=$(unix_path "$("$wine" cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d 
 work=$(mktemp -d)
 program=""
 cleanup() {
-    [ -n "$program" ] && kill "$program" 2>/dev/null
+    if [ -n "$program" ]; then kill "$program" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -8,6 +8,7 @@
 //                            real Explorer restart, on Windows).
 // The program is found by its window class. Exit status 0 when all held.
 #include <windows.h>
+// windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
 
 #include <cstdio>
@@ -34,9 +35,7 @@ bool icon_exists(HWND window) {
     return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
-void announce_taskbar() {
-    ::PostMessageW(HWND_BROADCAST, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-}
+void announce_taskbar() { ::PostMessageW(HWND_BROADCAST, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0); }
 
 HWND find_program(int tries) {
     for (int i = 0; i < tries; ++i) {
