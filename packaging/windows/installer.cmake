@@ -7,7 +7,7 @@
 # signed (packaging/windows/sign.cmake). OMBREL_WINDOWS_SIGN_PASSWORD_FILE names a file holding
 # its password, OMBREL_WINDOWS_SIGN_TIMESTAMP_URL a time-stamp server.
 find_program(OMBREL_MAKENSIS makensis)
-find_program(OMBREL_MINGW_STRIP NAMES ${OMBREL_MINGW_PREFIX}-strip x86_64-w64-mingw32-strip strip)
+find_program(OMBREL_MINGW_STRIP NAMES ${OMBREL_MINGW_PREFIX}-strip x86_64-w64-mingw32-strip)
 if(NOT OMBREL_MAKENSIS OR NOT OMBREL_MINGW_STRIP)
   message(STATUS "makensis or the mingw strip not found (tools/install-deps.sh windows): no Windows installer")
   return()

@@ -153,7 +153,7 @@ Status Win32Backend::set_menu(const MenuModel& menu) {
     return {};
 }
 
-void Win32Backend::show_menu(POINT at) {
+void Win32Backend::show_menu(POINT at, bool from_keyboard) {
     MenuModel menu;
     {
         const std::lock_guard<std::mutex> lock(menu_mutex_);
@@ -172,6 +172,11 @@ void Win32Backend::show_menu(POINT at) {
     const int command = static_cast<int>(::TrackPopupMenuEx(popup.value(), flags, at.x, at.y, window_, nullptr));
     ::PostMessageW(window_, WM_NULL, 0, 0);
     ::DestroyMenu(popup.value());
+    if (from_keyboard && command == 0) {
+        // Escape: the keyboard's focus goes back to the notification area, as it came.
+        NOTIFYICONDATAW data = icon_data(window_);
+        ::Shell_NotifyIconW(NIM_SETFOCUS, &data);
+    }
     if (command > 0 && static_cast<std::size_t>(command) <= menu.size()) on_click_(menu[command - 1].id);
 }
 
@@ -191,7 +196,7 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         // Enter or Space on the focused icon (Win+B, then the arrows) is NIN_KEYSELECT.
         const UINT event = LOWORD(lparam);
         if (event == WM_CONTEXTMENU || event == NIN_SELECT || event == NIN_KEYSELECT)
-            show_menu(POINT{GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)});
+            show_menu(POINT{GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)}, event == NIN_KEYSELECT);
         return 0;
     }
     if (message == kSetMenuMessage) {

@@ -44,7 +44,7 @@ private:
     // Draws the icon again when the notification area's scale changed.
     void follow_scale();
     Status refresh_icon_image();
-    void show_menu(POINT at);
+    void show_menu(POINT at, bool from_keyboard);
 
     std::wstring tip_;
     HWND window_ = nullptr;
