@@ -105,6 +105,16 @@ icon_center() {
     return 1
 }
 menu_geometry=""
+# The menu is the program's only window larger than a point.
+wait_menu() {
+    for _ in $(seq 80); do
+        menu_geometry=$(xwininfo -root -tree | grep "\"$exe_name\"" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' |
+            grep -v '^1x1+' | head -n 1) || true
+        [ -n "$menu_geometry" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 open_menu() {
     local center attempt
     # A click right after the icon docked may reach the tray before the icon listens: try again,
@@ -116,13 +126,7 @@ open_menu() {
         sleep 1
         # shellcheck disable=SC2086
         xdotool mousemove $center click 3
-        # The menu is the program's only window larger than a point.
-        for _ in $(seq 80); do
-            menu_geometry=$(xwininfo -root -tree | grep "\"$exe_name\"" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' |
-                grep -v '^1x1+' | head -n 1) || true
-            [ -n "$menu_geometry" ] && return 0
-            sleep 0.1
-        done
+        wait_menu && return 0
         say "no menu after right click $attempt at $center"
     done
     xwininfo -root -tree >"$work/tree.txt"
@@ -135,13 +139,7 @@ open_menu_by_key() {
     [ -n "$center" ] || return 1
     # shellcheck disable=SC2086
     "$wine" "$tool" key $center >/dev/null 2>&1 || return 1
-    for _ in $(seq 80); do
-        menu_geometry=$(xwininfo -root -tree | grep "\"$exe_name\"" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' |
-            grep -v '^1x1+' | head -n 1) || true
-        [ -n "$menu_geometry" ] && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_menu
 }
 # Centre of row N (1-6) of the open menu: six rows of equal height inside a 3-pixel frame.
 row_point() {
