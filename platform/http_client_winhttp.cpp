@@ -321,6 +321,13 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
         session.reset(::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                     WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return make_error(windows_error_text(::GetLastError()));
+    // TLS 1.2, and 1.3 where the system knows it (a system without it refuses the
+    // flag). Windows 8.0's own defaults stop at TLS 1.0; a service may accept 1.2 only.
+    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+    if (!::WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+        protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+        ::WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+    }
 
     Exchange exchange(request, receiver, session.get(), headers.value());
     std::string url = request.url;

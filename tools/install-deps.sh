@@ -25,9 +25,11 @@ debian_packages() {
             e2e) echo xvfb xauth x11-utils xfce4-panel xdotool imagemagick xwallpaper dbus python3-dbus \
                       fonts-wqy-microhei ;;
             # The posix thread model of mingw-w64 (std::thread), wine to run the tests, NSIS for the
-            # installer; Xvfb, an XEmbed tray, clicks, screenshots and a CJK font for the tray test.
+            # installer, osslsigncode and openssl to sign it (tests: a throwaway certificate); Xvfb, an XEmbed
+            # tray, clicks, screenshots and a CJK font for the tray test.
             windows) echo cmake make python3 nlohmann-json3-dev googletest g++-mingw-w64-x86-64-posix \
-                          wine wine64 nsis xvfb xauth x11-utils trayer xdotool imagemagick fonts-wqy-microhei ;;
+                          wine wine64 nsis osslsigncode openssl xvfb xauth x11-utils trayer xdotool imagemagick \
+                          fonts-wqy-microhei ;;
             fuzz) echo clang libclang-rt-14-dev ;;
             lint) echo clang-format clang-tidy ;;
             # dpkg-shlibdeps, and `file`, with which CPack finds the programs to ask it about.

@@ -31,6 +31,11 @@ GLINT = (255, 214, 128)
 # their own size (22 and 32 are the common ones).
 TRAY_SIZES = (16, 22, 24, 32, 48, 64)
 
+# Sizes of icons/icon.ico (the Windows edition's program and tray icon): what Windows
+# asks for at 100 % to 200 % scale (16, 20, 24, 32, 40, 48, 64) and Explorer's largest
+# view (256, stored as PNG like Windows' own).
+ICO_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+
 HORIZON = 0.64      # fraction of the height
 SUN_RADIUS = 0.24
 CORNER = 0.22       # corner radius as a fraction of the side
@@ -161,14 +166,15 @@ def main():
     parser.add_argument("--out", default=default_root, help="root to write icons/ under")
     args = parser.parse_args()
 
-    pixels = {size: render(size) for size in sorted(set((32, 128, 256) + TRAY_SIZES))}
+    pixels = {size: render(size) for size in sorted(set((32, 128, 256) + TRAY_SIZES + ICO_SIZES))}
     pngs = {size: png(size, data) for size, data in pixels.items()}
 
     write(args.out, "icons/32x32.png", pngs[32])
     write(args.out, "icons/128x128.png", pngs[128])
     write(args.out, "icons/128x128@2x.png", pngs[256])
     write(args.out, "icons/icon.icns", icns([(b"icp5", pngs[32]), (b"ic07", pngs[128]), (b"ic08", pngs[256])]))
-    write(args.out, "icons/icon.ico", ico([(32, ico_bitmap(32, pixels[32])), (256, pngs[256])]))
+    write(args.out, "icons/icon.ico",
+          ico([(size, pngs[size] if size >= 256 else ico_bitmap(size, pixels[size])) for size in ICO_SIZES]))
     for size in TRAY_SIZES:
         write(args.out, f"icons/tray-{size}.rgba", pixels[size])
 

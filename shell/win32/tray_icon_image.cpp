@@ -7,6 +7,58 @@
 
 namespace ombrel::shell::win32 {
 
+namespace {
+
+template <typename Function>
+Function system_function(const wchar_t* module, const char* name) {
+    HMODULE handle = ::GetModuleHandleW(module);
+    if (handle == nullptr) handle = ::LoadLibraryExW(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (handle == nullptr) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(handle, name)));
+}
+
+}  // namespace
+
+int notification_icon_pixels(unsigned dpi) {
+    // Windows 10 1607 and later give the metric for any DPI; before, the process
+    // runs at the system's DPI and the plain metric is the one.
+    using ForDpi = int(WINAPI*)(int, UINT);
+    static const auto metrics_for_dpi = system_function<ForDpi>(L"user32.dll", "GetSystemMetricsForDpi");
+    if (metrics_for_dpi != nullptr && dpi > 0) return metrics_for_dpi(SM_CXSMICON, dpi);
+    return ::GetSystemMetrics(SM_CXSMICON);
+}
+
+unsigned notification_area_dpi() {
+    // A hidden window may never hear of a change of scale, so the monitor is asked
+    // each time (Windows 8.1 and later; the system's DPI before).
+    using DpiOfMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const auto dpi_of_monitor = system_function<DpiOfMonitor>(L"shcore.dll", "GetDpiForMonitor");
+    if (dpi_of_monitor != nullptr) {
+        HWND taskbar = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+        HMONITOR monitor = taskbar != nullptr ? ::MonitorFromWindow(taskbar, MONITOR_DEFAULTTOPRIMARY)
+                                              : ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+        UINT x = 0;
+        UINT y = 0;
+        if (SUCCEEDED(dpi_of_monitor(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) && x > 0) return x;
+    }
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<unsigned>(dpi) : 96;
+}
+
+HICON load_program_icon(int pixels) {
+    // Common controls 6 (the manifest asks for them) scale down from a larger
+    // drawing when the icon has none of this size; LoadImage would scale a smaller one up.
+    using ScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+    static const auto scale_down = system_function<ScaleDown>(L"comctl32.dll", "LoadIconWithScaleDown");
+    HINSTANCE program = ::GetModuleHandleW(nullptr);
+    HICON icon = nullptr;
+    if (scale_down != nullptr && SUCCEEDED(scale_down(program, MAKEINTRESOURCEW(1), pixels, pixels, &icon)))
+        return icon;
+    return static_cast<HICON>(::LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, pixels, pixels, LR_DEFAULTCOLOR));
+}
+
 IconImage image_for_size(const Icon& icon, int pixels) {
     const IconImage whole{icon.width, icon.height, icon.rgba};
     if (icon.sizes.empty()) return whole;

@@ -29,22 +29,11 @@ NOTIFYICONDATAW icon_data(HWND window) {
     return data;
 }
 
-// The size the notification area draws its icons at, for the window's monitor.
-int small_icon_pixels(HWND window) {
-    using ForDpi = int(WINAPI*)(int, UINT);
-    using DpiOfWindow = UINT(WINAPI*)(HWND);
-    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    // Windows 10 1607 and later know the window's own DPI; older ones the system's.
-    const auto metrics_for_dpi =
-        reinterpret_cast<ForDpi>(reinterpret_cast<void*>(::GetProcAddress(user32, "GetSystemMetricsForDpi")));
-    const auto dpi_of_window =
-        reinterpret_cast<DpiOfWindow>(reinterpret_cast<void*>(::GetProcAddress(user32, "GetDpiForWindow")));
-    if (metrics_for_dpi != nullptr && dpi_of_window != nullptr && window != nullptr) {
-        const UINT dpi = dpi_of_window(window);
-        if (dpi > 0) return metrics_for_dpi(SM_CXSMICON, dpi);
-    }
-    return ::GetSystemMetrics(SM_CXSMICON);
-}
+// After "TaskbarCreated" the icon is shown again; should the notification area
+// refuse it then (Explorer still starting), it is tried again a few times.
+constexpr UINT_PTR kShowAgainTimer = 1;
+constexpr UINT kShowAgainPause = 2000;  // ms
+constexpr int kShowAgainAttempts = 5;
 
 }  // namespace
 
@@ -74,40 +63,83 @@ Status Win32Backend::create_window() {
 }
 
 Status Win32Backend::refresh_icon_image() {
-    auto handle = make_icon_handle(image_for_size(icon_, small_icon_pixels(window_)));
-    if (!handle) return handle.error_record();
+    // The program's own icon file has a drawing for each common scale; the pixels
+    // handed to create_tray serve where the program carries none.
+    const int pixels = notification_icon_pixels(notification_area_dpi());
+    HICON handle = load_program_icon(pixels);
+    if (handle == nullptr) {
+        auto made = make_icon_handle(image_for_size(icon_, pixels));
+        if (!made) return made.error_record();
+        handle = made.value();
+    }
     if (icon_handle_ != nullptr) ::DestroyIcon(icon_handle_);
-    icon_handle_ = handle.value();
+    icon_handle_ = handle;
+    icon_pixels_ = pixels;
     return {};
 }
 
-Status Win32Backend::add_icon() {
+Status Win32Backend::show_icon() {
     NOTIFYICONDATAW data = icon_data(window_);
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = kTrayMessage;
     data.hIcon = icon_handle_;
     std::wcsncpy(data.szTip, tip_.c_str(), std::size(data.szTip) - 1);
-    if (!::Shell_NotifyIconW(NIM_ADD, &data)) return make_error("the notification area refused the icon");
+    // An add fails while the icon still exists (Explorer also announces itself
+    // after a change of scale, keeping its icons): then it is updated instead, and
+    // when neither works a stale entry is dropped and the add tried once more.
+    bool shown = ::Shell_NotifyIconW(NIM_ADD, &data) || ::Shell_NotifyIconW(NIM_MODIFY, &data);
+    if (!shown) {
+        NOTIFYICONDATAW stale = icon_data(window_);
+        ::Shell_NotifyIconW(NIM_DELETE, &stale);
+        shown = ::Shell_NotifyIconW(NIM_ADD, &data);
+    }
+    if (!shown) return make_error("the notification area refused the icon");
+    // The version belongs to the entry: a new entry starts with the old events.
     data.uVersion = NOTIFYICON_VERSION_4;
     if (!::Shell_NotifyIconW(NIM_SETVERSION, &data)) LOG_WARN("tray shell: the notification area kept its old events");
-    icon_added_ = true;
     return {};
+}
+
+void Win32Backend::show_icon_again() {
+    if (auto image = refresh_icon_image(); !image) LOG_WARN("tray shell: {}", image.error());
+    auto shown = show_icon();
+    if (shown || ++show_attempts_ >= kShowAgainAttempts) {
+        ::KillTimer(window_, kShowAgainTimer);
+        if (!shown) LOG_ERROR("tray shell: {}; the icon returns when Explorer starts again", shown.error());
+        return;
+    }
+    LOG_WARN("tray shell: {}; trying again in {} s", shown.error(), kShowAgainPause / 1000);
+    ::SetTimer(window_, kShowAgainTimer, kShowAgainPause, nullptr);
+}
+
+void Win32Backend::follow_scale() {
+    if (!tray_created_ || notification_icon_pixels(notification_area_dpi()) == icon_pixels_) return;
+    if (auto image = refresh_icon_image(); !image) {
+        LOG_WARN("tray shell: {}", image.error());
+        return;
+    }
+    NOTIFYICONDATAW data = icon_data(window_);
+    data.uFlags = NIF_ICON;
+    data.hIcon = icon_handle_;
+    ::Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 Status Win32Backend::create_tray(const Icon& icon, const MenuModel& menu) {
     if (window_ == nullptr) return make_error("the tray window does not exist yet");
-    if (icon_added_) return make_error("a tray icon already exists");
+    if (tray_created_) return make_error("a tray icon already exists");
     icon_ = icon;
     {
         const std::lock_guard<std::mutex> lock(menu_mutex_);
         menu_ = menu;
     }
     if (auto image = refresh_icon_image(); !image) return image;
-    return add_icon();
+    if (auto shown = show_icon(); !shown) return shown;
+    tray_created_ = true;
+    return {};
 }
 
 Status Win32Backend::set_menu(const MenuModel& menu) {
-    if (window_ == nullptr || !icon_added_) return make_error("no tray icon");
+    if (window_ == nullptr || !tray_created_) return make_error("no tray icon");
     if (::GetCurrentThreadId() == loop_thread_) {
         const std::lock_guard<std::mutex> lock(menu_mutex_);
         menu_ = menu;
@@ -121,7 +153,7 @@ Status Win32Backend::set_menu(const MenuModel& menu) {
     return {};
 }
 
-void Win32Backend::show_menu(POINT at) {
+void Win32Backend::show_menu(POINT at, bool from_keyboard) {
     MenuModel menu;
     {
         const std::lock_guard<std::mutex> lock(menu_mutex_);
@@ -140,6 +172,11 @@ void Win32Backend::show_menu(POINT at) {
     const int command = static_cast<int>(::TrackPopupMenuEx(popup.value(), flags, at.x, at.y, window_, nullptr));
     ::PostMessageW(window_, WM_NULL, 0, 0);
     ::DestroyMenu(popup.value());
+    if (from_keyboard && command == 0) {
+        // Escape: the keyboard's focus goes back to the notification area, as it came.
+        NOTIFYICONDATAW data = icon_data(window_);
+        ::Shell_NotifyIconW(NIM_SETFOCUS, &data);
+    }
     if (command > 0 && static_cast<std::size_t>(command) <= menu.size()) on_click_(menu[command - 1].id);
 }
 
@@ -156,9 +193,10 @@ LRESULT CALLBACK Win32Backend::window_procedure(HWND window, UINT message, WPARA
 LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == kTrayMessage) {
         // NOTIFYICON_VERSION_4: the event in the low word, the anchor point in wparam.
+        // Enter or Space on the focused icon (Win+B, then the arrows) is NIN_KEYSELECT.
         const UINT event = LOWORD(lparam);
-        if (event == WM_CONTEXTMENU || event == NIN_SELECT)
-            show_menu(POINT{GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)});
+        if (event == WM_CONTEXTMENU || event == NIN_SELECT || event == NIN_KEYSELECT)
+            show_menu(POINT{GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)}, event == NIN_KEYSELECT);
         return 0;
     }
     if (message == kSetMenuMessage) {
@@ -167,23 +205,27 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return 1;
     }
     if (message == taskbar_created_ && taskbar_created_ != 0) {
-        // Explorer started again: its notification area is empty.
-        if (icon_added_) {
-            icon_added_ = false;
-            if (auto image = refresh_icon_image(); !image) LOG_WARN("tray shell: {}", image.error());
-            if (auto added = add_icon(); !added) LOG_WARN("tray shell: {}", added.error());
+        // Explorer started again (its notification area is empty) or changed its scale.
+        if (tray_created_) {
+            show_attempts_ = 0;
+            show_icon_again();
         }
         return 0;
     }
-    if (message == WM_DPICHANGED || message == WM_DISPLAYCHANGE) {
+    if (message == WM_TIMER && wparam == kShowAgainTimer) {
+        show_icon_again();
+        return 0;
+    }
+    if (message == WM_DPICHANGED || message == WM_DISPLAYCHANGE || message == WM_SETTINGCHANGE) {
         // Another scale: the icon is drawn again at the size the notification area now uses.
-        if (icon_added_ && refresh_icon_image()) {
-            NOTIFYICONDATAW data = icon_data(window_);
-            data.uFlags = NIF_ICON;
-            data.hIcon = icon_handle_;
-            ::Shell_NotifyIconW(NIM_MODIFY, &data);
-        }
+        follow_scale();
         return ::DefWindowProcW(window_, message, wparam, lparam);
+    }
+    if (message == WM_CLOSE) {
+        // Asked to end from outside (an uninstaller, taskkill): as 退出 does, with
+        // the icon removed. Left to DefWindowProc the window would go and the
+        // process stay, deaf to the menu.
+        exit(0);
     }
     return ::DefWindowProcW(window_, message, wparam, lparam);
 }
@@ -211,7 +253,9 @@ void Win32Backend::run(std::function<void()> on_ready, std::function<void(const 
 }
 
 void Win32Backend::exit(int code) {
-    if (icon_added_) {
+    // Whatever happened to the icon on the way (a failed re-add included): a
+    // leftover entry would linger until the pointer passes over it.
+    if (window_ != nullptr) {
         NOTIFYICONDATAW data = icon_data(window_);
         ::Shell_NotifyIconW(NIM_DELETE, &data);
     }

@@ -13,9 +13,12 @@ namespace ombrel::shell::win32 {
 // The notification-area icon of Windows: one hidden top-level window owns the
 // icon (Shell_NotifyIconW, NOTIFYICON_VERSION_4) and runs the message loop. The
 // window is never shown, so the program has no task bar button. Either mouse
-// button opens the menu (WM_CONTEXTMENU, NIN_SELECT); the chosen row comes back
-// from TrackPopupMenu. When Explorer restarts it broadcasts "TaskbarCreated",
-// which a message-only window would not receive, and the icon is added again.
+// button, and Enter or Space on the focused icon, open the menu (WM_CONTEXTMENU,
+// NIN_SELECT, NIN_KEYSELECT); the chosen row comes back from TrackPopupMenu.
+// When Explorer restarts it broadcasts "TaskbarCreated", which a message-only
+// window would not receive, and the icon is shown again. The icon is drawn at
+// the size the notification area uses for its monitor's scale. WM_CLOSE ends the
+// program as 退出 does.
 class Win32Backend final : public Backend {
 public:
     // `tip`: the icon's tooltip, the product name.
@@ -34,9 +37,14 @@ private:
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
     Status create_window();
-    Status add_icon();
+    // Adds the icon, or updates the entry that is still there, with version 4 events.
+    Status show_icon();
+    // After "TaskbarCreated", and from the timer while a few attempts are left.
+    void show_icon_again();
+    // Draws the icon again when the notification area's scale changed.
+    void follow_scale();
     Status refresh_icon_image();
-    void show_menu(POINT at);
+    void show_menu(POINT at, bool from_keyboard);
 
     std::wstring tip_;
     HWND window_ = nullptr;
@@ -44,7 +52,9 @@ private:
     UINT taskbar_created_ = 0;
     Icon icon_;
     HICON icon_handle_ = nullptr;
-    bool icon_added_ = false;
+    int icon_pixels_ = 0;
+    bool tray_created_ = false;  // create_tray succeeded: the icon belongs in the notification area
+    int show_attempts_ = 0;
     std::mutex menu_mutex_;  // the model is read by the loop and replaced through set_menu
     MenuModel menu_;
     std::function<void(const std::string& id)> on_click_;

@@ -1,7 +1,9 @@
 #!/bin/bash
 # The NSIS installer under wine: a silent per-user install puts the program, its uninstaller, a
-# Start-menu link and an Uninstall entry in place; the program installed runs; a silent uninstall
-# removes them all, the launch-at-login value included, and leaves the data directory.
+# Start-menu link and an Uninstall entry in place; the program installed runs; installing again
+# (an upgrade) and the silent uninstall both close the running program first; the uninstall
+# removes the program, its folder, the link, the entry and the launch-at-login value, and leaves
+# the data directory.
 # Usage: installer_test.sh SETUP.exe   (WINEPREFIX, HOME, WINEDEBUG from the environment)
 set -euo pipefail
 setup=$1
@@ -21,6 +23,26 @@ local_appdata=$("$wine" cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
 appdata=$("$wine" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')
 install_dir=$(unix_path "$local_appdata\\Programs\\Ombrel Wallpaper")
 link=$(unix_path "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\Ombrel Wallpaper.lnk")
+data_dir=$(unix_path "$("$wine" cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')\\.ombrel-wallpaper-client")
+work=$(mktemp -d)
+program=""
+cleanup() {
+    if [ -n "$program" ]; then kill "$program" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# The installed program as a user starts it: its tray icon and hidden window (no --console).
+start_program() {
+    "$wine" "$install_dir/ombrel-wallpaper-client.exe" >/dev/null 2>"$work/program.log" &
+    program=$!
+    for _ in $(seq 100); do grep -q "Using device UUID" "$work/program.log" && return 0; sleep 0.1; done
+    fail "the installed program did not start: $(cat "$work/program.log")"
+}
+# Its wine process ends with it; the closing is done before the installer or uninstaller returns.
+program_ended() {
+    for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+}
 
 "$wine" "$setup" /S
 for file in "$install_dir/ombrel-wallpaper-client.exe" "$install_dir/uninstall.exe" "$link"; do
@@ -33,12 +55,25 @@ done
 usage=$("$wine" "$install_dir/ombrel-wallpaper-client.exe" --help 2>/dev/null | tr -d '\r')
 [ "$usage" = "Usage: ombrel-wallpaper-client [--console]" ] || fail "the installed program printed '$usage'"
 
-# Launch at login as the program would write it, then a silent uninstall.
+# An upgrade while the program runs: the installer closes it and replaces the file.
+start_program
+upgrade_started=$SECONDS
+"$wine" "$setup" /S || fail "the upgrade over the running program failed"
+program_ended || fail "the upgrade left the running program running"
+[ -f "$install_dir/ombrel-wallpaper-client.exe" ] || fail "the upgrade removed the program"
+echo "installer_test: the upgrade closed the program in $((SECONDS - upgrade_started)) s"
+
+# Launch at login as the program would write it, then a silent uninstall while it runs.
 "$wine" reg add "$run_key" /v 'Ombrel Wallpaper' /d "\"$local_appdata\\Programs\\Ombrel Wallpaper\\ombrel-wallpaper-client.exe\"" /f >/dev/null
+start_program
+uninstall_started=$SECONDS
 "$wine" "$install_dir/uninstall.exe" /S
 # The uninstaller runs from a copy of itself and returns at once: wait for it.
-for _ in $(seq 100); do [ -e "$install_dir" ] || break; sleep 0.1; done
+for _ in $(seq 150); do [ -e "$install_dir" ] || break; sleep 0.1; done
+program_ended || fail "the uninstaller left the program running"
+echo "installer_test: the uninstall closed the program in $((SECONDS - uninstall_started)) s"
 [ -e "$install_dir" ] && fail "$install_dir is still there"
+[ -s "$data_dir/device_uuid.txt" ] || fail "the data directory $data_dir went with the program"
 [ -e "$link" ] && fail "the Start-menu link is still there"
 [ -n "$(value_of "$uninstall_key" DisplayName)" ] && fail "the Uninstall entry is still there"
 [ -n "$(value_of "$run_key" 'Ombrel Wallpaper')" ] && fail "the Run value is still there"

@@ -61,6 +61,37 @@ TEST_F(Win32FilesTest, WholeFilesRoundTripAndReplaceLeavesNoTemporaryFile) {
     EXPECT_FALSE(read_whole_file(path).ok());
 }
 
+// A data folder deeper than the 260 characters of old (a long profile path): the
+// files of the data directory go through all the same. On Windows this holds
+// where long paths are enabled and the manifest declares them.
+TEST_F(Win32FilesTest, FilesInAFolderPastTwoHundredSixtyCharacters) {
+    std::string deep = dir_;
+    while (deep.size() <= 300) deep += "/" + std::string(40, 'd') + "壁纸";
+    deep += "/.ombrel-wallpaper-client";
+    ASSERT_TRUE(create_directories(deep).ok());
+    const std::string picture = deep + "/" + std::string(60, 'p') + ".jpg";
+    ASSERT_GT(to_wide(picture).size(), 300u);
+    ASSERT_TRUE(write_whole_file(deep + "/config.json", "{}").ok());
+    ASSERT_TRUE(replace_file_atomically(picture, std::string(5000, 'x')).ok());
+    EXPECT_EQ(read_whole_file(picture).value(), std::string(5000, 'x'));
+    EXPECT_EQ(entry_kind(picture), EntryKind::regular_file);
+    EXPECT_EQ(regular_files_in(deep).size(), 2u);
+    ASSERT_TRUE(remove_file(picture).ok());
+    EXPECT_FALSE(path_exists(picture));
+}
+
+// What the build put into the executable's manifest, as the loader reads it.
+TEST(Win32ManifestTest, DeclaresLongPathsAndPerMonitorScale) {
+    HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(::LockResource(::LoadResource(nullptr, found))),
+                               ::SizeofResource(nullptr, found));
+    EXPECT_NE(manifest.find(R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true<)"),
+              std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor<"), std::string::npos);
+}
+
 TEST_F(Win32FilesTest, AReplacementDroppedBeforeCommitLeavesTheTargetAlone) {
     const std::string path = dir_ + "/picture.jpg";
     ASSERT_TRUE(write_whole_file(path, "old").ok());

@@ -1,8 +1,11 @@
 // The pieces of the notification-area shell that need no running desktop: the
-// icon drawn for the size asked, and the popup menu built from the model.
+// icon drawn for the size asked, the program's icon file as built into it, and
+// the popup menu built from the model.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
+#include <set>
 #include <vector>
 
 #include "platform/wide_text.h"
@@ -68,6 +71,47 @@ TEST(TrayIconImageTest, TheHandleHoldsThePixelsInWindowsOrder) {
 
     EXPECT_EQ(make_icon_handle(IconImage{24, 24, std::span(rgba).first(100)}).error(),
               "invalid tray icon: 24x24 pixels in 100 bytes");
+}
+
+// The sizes of the icon group that the build put into this executable, as Explorer reads them.
+std::set<int> program_icon_sizes() {
+    std::set<int> sizes;
+    HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(1), RT_GROUP_ICON);
+    if (found == nullptr) return sizes;
+    const auto* bytes = static_cast<const std::uint8_t*>(::LockResource(::LoadResource(nullptr, found)));
+    const DWORD length = ::SizeofResource(nullptr, found);
+    // A 6-byte header (reserved, type, count), then 14 bytes an image; width 0 means 256.
+    const int count = bytes[4] | (bytes[5] << 8);
+    for (int i = 0; i < count && 6u + 14u * static_cast<unsigned>(i + 1) <= length; ++i) {
+        const std::uint8_t* entry = bytes + 6 + 14 * i;
+        EXPECT_EQ(entry[0], entry[1]) << "image " << i << " is not square";
+        sizes.insert(entry[0] == 0 ? 256 : entry[0]);
+    }
+    return sizes;
+}
+
+TEST(ProgramIconTest, EveryScaleHasItsOwnDrawingAndTheTrayGetsTheSizeAsked) {
+    // 100 % to 200 % scale in the notification area, the Start menu and Explorer's views.
+    EXPECT_EQ(program_icon_sizes(), (std::set<int>{16, 20, 24, 32, 40, 48, 64, 256}));
+    for (const int pixels : {16, 20, 24, 28, 32, 40, 48}) {
+        HICON icon = load_program_icon(pixels);
+        ASSERT_NE(icon, nullptr) << pixels;
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(icon, &info));
+        BITMAP bitmap{};
+        ASSERT_TRUE(::GetObjectW(info.hbmColor, sizeof bitmap, &bitmap));
+        EXPECT_EQ(bitmap.bmWidth, pixels);
+        EXPECT_EQ(bitmap.bmHeight, pixels);
+        ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+        ::DestroyIcon(icon);
+    }
+}
+
+TEST(ProgramIconTest, TheNotificationAreaSizeFollowsTheScale) {
+    for (const auto& [dpi, pixels] : std::vector<std::pair<unsigned, int>>{{96, 16}, {120, 20}, {144, 24}, {192, 32}})
+        EXPECT_EQ(notification_icon_pixels(dpi), pixels) << dpi;
+    EXPECT_GE(notification_area_dpi(), 96u);
 }
 
 TEST(PopupMenuTest, RowsCarryTheLabelsInOrderAndDisabledOnesAreGrayed) {

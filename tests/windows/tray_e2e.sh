@@ -3,22 +3,26 @@
 # notification-area icon docks in an XEmbed tray (trayer), a right click opens the six-item
 # menu, 每日壁纸刷新(国际) saves the feed, downloads the day's picture from the local sample
 # service and sets it (HKCU\Control Panel\Desktop\Wallpaper names it), the mark shows when the
-# menu opens again, 开机自启动 writes the Run value and a real login (wineboot) starts the
-# program from it, and 退出 ends the process.
+# menu opens again, 开机自启动 writes the Run value, the icon survives Explorer's restart
+# announcements (TaskbarCreated, with the icon kept and with it gone), Enter on the icon
+# (NIN_KEYSELECT) opens the menu, 退出 ends the process and takes the icon with it, and a
+# real login (wineboot) starts the program from the Run value.
 #
-# Usage: tray_e2e.sh CLIENT WORK
+# Usage: tray_e2e.sh CLIENT WORK TOOL
 #   CLIENT  the Windows edition built against the wine session's test service
 #   WORK    a folder for this run (emptied first); the screenshots stay there
+#   TOOL    taskbar_tool.exe (tests/windows/taskbar_tool.cpp)
 # WINEPREFIX, HOME and WINEDEBUG come from the environment (the wine session of the tests).
 # Exits 77 (skipped) when a program the desktop needs is missing.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 CLIENT WORK" >&2
+if [ $# -ne 3 ]; then
+    echo "usage: $0 CLIENT WORK TOOL" >&2
     exit 2
 fi
 client=$1
 work=$2
+tool=$3
 wine=${OMBREL_WINE:-/usr/lib/wine/wine64}
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 wineserver=${OMBREL_WINESERVER:-/usr/lib/wine/wineserver64}
@@ -101,6 +105,16 @@ icon_center() {
     return 1
 }
 menu_geometry=""
+# The menu is the program's only window larger than a point.
+wait_menu() {
+    for _ in $(seq 80); do
+        menu_geometry=$(xwininfo -root -tree | grep "\"$exe_name\"" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' |
+            grep -v '^1x1+' | head -n 1) || true
+        [ -n "$menu_geometry" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 open_menu() {
     local center attempt
     # A click right after the icon docked may reach the tray before the icon listens: try again,
@@ -112,17 +126,20 @@ open_menu() {
         sleep 1
         # shellcheck disable=SC2086
         xdotool mousemove $center click 3
-        # The menu is the program's only window larger than a point.
-        for _ in $(seq 80); do
-            menu_geometry=$(xwininfo -root -tree | grep "\"$exe_name\"" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' |
-                grep -v '^1x1+' | head -n 1) || true
-            [ -n "$menu_geometry" ] && return 0
-            sleep 0.1
-        done
+        wait_menu && return 0
         say "no menu after right click $attempt at $center"
     done
     xwininfo -root -tree >"$work/tree.txt"
     return 1
+}
+# The menu opened from the keyboard: Enter on the focused icon, anchored at its centre.
+open_menu_by_key() {
+    local center=""
+    for _ in $(seq 150); do center=$(icon_center) && break; sleep 0.2; done
+    [ -n "$center" ] || return 1
+    # shellcheck disable=SC2086
+    "$wine" "$tool" key $center >/dev/null 2>&1 || return 1
+    wait_menu
 }
 # Centre of row N (1-6) of the open menu: six rows of equal height inside a 3-pixel frame.
 row_point() {
@@ -194,12 +211,23 @@ case $exported in
     \"*"$exe_name"\") ;;
     *) fail "the Run value is '$exported', not the quoted program path" ;;
 esac
-open_menu || fail "the menu did not open for quitting"
+
+# Explorer's restart announcements: the icon is kept, then deleted and shown again within 3 s.
+restart_started=$SECONDS
+"$wine" "$tool" restart >"$work/taskbar.out" 2>/dev/null || fail "the icon did not come back after TaskbarCreated"
+tr -d '\r' <"$work/taskbar.out"
+say "the restart announcements took $((SECONDS - restart_started)) s"
+
+# Enter on the icon opens the menu (at the icon shown again), whose 退出 ends the program.
+open_menu_by_key || fail "Enter on the icon (NIN_KEYSELECT) opened no menu"
 quit_started=$SECONDS
 choose_row 6
 for _ in $(seq 100); do running || break; sleep 0.1; done
 running && fail "退出 did not end the program"
 say "quit took $((SECONDS - quit_started)) s"
+# The icon leaves the panel with the program.
+for _ in $(seq 20); do icon_center >/dev/null || break; sleep 0.1; done
+icon_center >/dev/null && fail "the icon outlived the program"
 
 # A real login: a fresh wine session runs the Run entries, and the program starts with its icon.
 "$wineserver" -k 2>/dev/null || true

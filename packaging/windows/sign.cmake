@@ -1,0 +1,40 @@
+# Authenticode signature of one Windows file, in place, with osslsigncode (Debian: osslsigncode):
+#   cmake -DPKCS12=… [-DPASSWORD_FILE=…] [-DTIMESTAMP_URL=…] [-DOSSLSIGNCODE=…] -P sign.cmake FILE
+# PKCS12 is the certificate with its private key (.pfx / .p12); PASSWORD_FILE holds its password,
+# so that it appears neither on a command line nor in the build's cache. With TIMESTAMP_URL the
+# signature carries a time stamp and stays valid after the certificate expires.
+# The file comes after the script, as makensis appends it to the command it runs on what it wrote.
+if(NOT FILE)
+  math(EXPR last "${CMAKE_ARGC} - 1")
+  foreach(i RANGE ${last})
+    if(CMAKE_ARGV${i} STREQUAL "-P")
+      math(EXPR file_index "${i} + 2")
+    endif()
+  endforeach()
+  if(DEFINED file_index AND file_index LESS CMAKE_ARGC)
+    set(FILE "${CMAKE_ARGV${file_index}}")
+  endif()
+endif()
+foreach(required FILE PKCS12)
+  if(NOT ${required})
+    message(FATAL_ERROR "sign.cmake: ${required} is not given")
+  endif()
+endforeach()
+if(NOT OSSLSIGNCODE)
+  find_program(OSSLSIGNCODE osslsigncode REQUIRED)
+endif()
+set(arguments sign -pkcs12 "${PKCS12}" -h sha256 -n "Ombrel Wallpaper")
+if(PASSWORD_FILE)
+  list(APPEND arguments -readpass "${PASSWORD_FILE}")
+endif()
+if(TIMESTAMP_URL)
+  list(APPEND arguments -ts "${TIMESTAMP_URL}")
+endif()
+file(REMOVE "${FILE}.signed")
+execute_process(COMMAND "${OSSLSIGNCODE}" ${arguments} -in "${FILE}" -out "${FILE}.signed"
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+  file(REMOVE "${FILE}.signed")
+  message(FATAL_ERROR "sign.cmake: osslsigncode could not sign ${FILE}:\n${output}")
+endif()
+file(RENAME "${FILE}.signed" "${FILE}")
