@@ -22,3 +22,6 @@
 // The bitmap format name of macOS 10.12 (GNUstep has the older spelling).
 static const NSBitmapFormat NSBitmapFormatAlphaNonpremultiplied OMBREL_MACOS(10.12) =
     NSAlphaNonpremultipliedBitmapFormat;
+
+// Posted to the workspace's notification center when another Space becomes active (macOS 10.6).
+APPKIT_EXPORT NSString* const NSWorkspaceActiveSpaceDidChangeNotification OMBREL_MACOS(10.6);
