@@ -2,8 +2,11 @@
 # on Linux, syntax only, against libc++ with Apple's availability markings and against GNUstep's
 # headers on Apple's code path. Here the build writes what the gate compiles, as the macOS build
 # would: the libraries' sources with the Apple file of each platform choice
-# (ombrel_platform_sources), into <build>/apple_gate/config.json. `make check-apple` runs the
-# gate; CTest runs it too (apple_gate_libcxx, apple_gate_objc).
+# (ombrel_platform_sources), into <build>/apple_gate/config.json. The test sources come from the
+# project configured for Darwin with the tests on (the gate does that in <build>/apple_gate/darwin-tests
+# and reads its compile_commands.json), so what a Mac builds is CMake's list, not one kept by hand.
+# `make check-apple` runs the whole gate; CTest runs the product's part too (apple_gate_libcxx,
+# apple_gate_objc), and leaves the test sources, a minute of compiling, to `make check-apple`.
 
 set(OMBREL_APPLE_GATE_CONFIG "${PROJECT_BINARY_DIR}/apple_gate/config.json")
 

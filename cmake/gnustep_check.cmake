@@ -76,7 +76,9 @@ if(OMBREL_COCOA_CHECK_READY)
   file(CONFIGURE OUTPUT "${end_process_unit}" CONTENT "#include \"shell/end_process.cpp\"\n")
 
   file(GLOB cocoa_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/shell/cocoa/*.mm")
+  # With the backend, the watch of Spaces and displays (desktop/), the other AppKit code of the edition.
   add_executable(cocoa_gnustep_check ${cocoa_sources} "${end_process_unit}"
+                 "${PROJECT_SOURCE_DIR}/desktop/desktop_changes_apple.mm"
                  "${PROJECT_SOURCE_DIR}/tests/macos/cocoa_smoke.mm")
   target_include_directories(cocoa_gnustep_check PRIVATE "${PROJECT_SOURCE_DIR}")
   target_include_directories(cocoa_gnustep_check SYSTEM PRIVATE ${gnustep_include_dirs})

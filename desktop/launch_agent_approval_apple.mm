@@ -25,7 +25,8 @@ bool launch_agent_allowed_to_run(const std::string& plist_path) {
                 LOG_WARN("Launch at login is switched off in System Settings: allow it under General > Login Items > "
                          "Allow in the Background");
             }
-            return status == SMAppServiceStatusEnabled;
+            // Not registered or not found: the system has not read the file yet; launchd will at login.
+            return status != SMAppServiceStatusRequiresApproval;
         }
     }
     return true;

@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "base/format.h"
+#include "base/log.h"
 #include "base/utf8.h"
 #include "desktop/launch_agent_approval.h"
 #include "platform/error_text.h"
@@ -59,7 +61,8 @@ Status append_escaped(std::string& out, std::string_view text) {
 
 }  // namespace
 
-Result<std::string> launch_agent_plist(const std::string& label, const std::vector<std::string>& program_arguments) {
+Result<std::string> launch_agent_plist(const std::string& label, const std::vector<std::string>& program_arguments,
+                                       const std::string& bundle_id) {
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -75,13 +78,67 @@ Result<std::string> launch_agent_plist(const std::string& label, const std::vect
         if (auto ok = append_escaped(out, argument); !ok) return ok.error_record();
         out += "</string>\n";
     }
+    out += "\t</array>\n";
+    if (!bundle_id.empty()) {
+        out += "\t<key>AssociatedBundleIdentifiers</key>\n\t<array>\n\t\t<string>";
+        if (auto ok = append_escaped(out, bundle_id); !ok) return ok.error_record();
+        out += "</string>\n\t</array>\n";
+    }
     out +=
-        "\t</array>\n"
         "\t<key>RunAtLoad</key>\n"
         "\t<true/>\n"
         "</dict>\n"
         "</plist>\n";
     return out;
+}
+
+std::optional<std::string> launch_agent_program(std::string_view plist) {
+    constexpr std::string_view kKey = "<key>ProgramArguments</key>";
+    const std::size_t key = plist.find(kKey);
+    if (key == std::string_view::npos) return std::nullopt;
+    std::size_t at = plist.find_first_not_of(" \t\r\n", key + kKey.size());
+    constexpr std::string_view kArray = "<array>";
+    constexpr std::string_view kString = "<string>";
+    if (at == std::string_view::npos || plist.compare(at, kArray.size(), kArray) != 0) return std::nullopt;
+    at = plist.find_first_not_of(" \t\r\n", at + kArray.size());
+    if (at == std::string_view::npos || plist.compare(at, kString.size(), kString) != 0) return std::nullopt;
+    at += kString.size();
+    const std::size_t end = plist.find("</string>", at);
+    if (end == std::string_view::npos) return std::nullopt;
+
+    // The entities this file's writer uses, and XML's numeric ones below 128.
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    const std::string_view raw = plist.substr(at, end - at);
+    std::string text;
+    for (std::size_t i = 0; i < raw.size();) {
+        if (raw[i] != '&') {
+            text += raw[i++];
+            continue;
+        }
+        const std::size_t semicolon = raw.find(';', i);
+        if (semicolon == std::string_view::npos) return std::nullopt;
+        const std::string_view entity = raw.substr(i, semicolon + 1 - i);
+        bool known = false;
+        for (const auto& [name, character] : kEntities)
+            if (entity == name) {
+                text += character;
+                known = true;
+            }
+        if (!known && entity.size() > 3 && entity[1] == '#') {
+            int code = 0;
+            for (const char digit : entity.substr(2, entity.size() - 3)) {
+                if (digit < '0' || digit > '9' || code > 127) return std::nullopt;
+                code = code * 10 + (digit - '0');
+            }
+            if (code == 0 || code > 127) return std::nullopt;
+            text += static_cast<char>(code);
+            known = true;
+        }
+        if (!known) return std::nullopt;
+        i = semicolon + 1;
+    }
+    return text;
 }
 
 Result<std::string> launch_agent_file_path(const LoginEntry& entry) {
@@ -91,12 +148,6 @@ Result<std::string> launch_agent_file_path(const LoginEntry& entry) {
 }
 
 namespace {
-
-Result<bool> agent_is_enabled(const LoginEntry& entry) {
-    auto path = launch_agent_file_path(entry);
-    if (!path) return path.error_record();
-    return platform::path_exists(path.value()) && launch_agent_allowed_to_run(path.value());
-}
 
 // macOS runs an app that was opened from a disk image or a download folder,
 // without being moved, from a random read-only copy under a folder named
@@ -112,19 +163,24 @@ bool is_translocated(std::string_view program) {
     return false;
 }
 
+// A mounted disk image (or any other volume that may be gone at the next login).
+bool runs_from_volume(std::string_view program) { return program.starts_with("/Volumes/"); }
+
 Status enable_agent(const LoginEntry& entry) {
     const std::string& program = entry.program_path;
+    // First: a copy that will be gone says where the app belongs, whatever else is wrong.
+    if (is_translocated(program)) return make_error(kTranslocatedAppError);
+    if (runs_from_volume(program)) return make_error(kMountedVolumeAppError);
     if (!platform::path_exists(program)) return make_error(format_message("app path doesn't exist: {}", program));
     if (program.empty() || program[0] != '/')
         return make_error(format_message("app path is not absolute: {}", program));
-    if (is_translocated(program)) return make_error(kTranslocatedAppError);
 
     auto home = platform::user_home_directory();
     if (!home) return home.error_record();
 
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), entry.extra_arguments.begin(), entry.extra_arguments.end());
-    auto content = launch_agent_plist(entry.name, arguments);
+    auto content = launch_agent_plist(entry.name, arguments, entry.id);
     if (!content) return content.error_record();
 
     // Only the LaunchAgents folder itself is created; a missing Library is an error.
@@ -135,6 +191,37 @@ Status enable_agent(const LoginEntry& entry) {
     // Replaced as a whole: an interrupted write must not leave launchd a
     // truncated agent, nor the menu a file that counts as enabled.
     return platform::replace_file_atomically(folder + "/" + entry.name + ".plist", content.value());
+}
+
+// An agent of this app that starts another copy (the app was moved since it was switched on) is
+// pointed at this one, unless this copy is itself the one that will be gone: translocated, or on a
+// mounted volume. Returns the program the agent starts now (nullopt: no agent, or one not read).
+std::optional<std::string> repair_agent(const LoginEntry& entry, const std::string& path) {
+    auto text = platform::read_whole_file(path);
+    if (!text) return std::nullopt;
+    auto program = launch_agent_program(text.value());
+    if (!program || *program == entry.program_path) return program;
+    if (is_translocated(entry.program_path) || runs_from_volume(entry.program_path)) {
+        LOG_WARN("Launch agent left starting {}: this copy runs from {}, which is gone at the next login", *program,
+                 entry.program_path);
+        return program;
+    }
+    if (auto rewritten = enable_agent(entry); !rewritten) {
+        LOG_ERROR("Failed to point the launch agent at this app: {}", rewritten.error());
+        return program;
+    }
+    LOG_INFO("Launch agent pointed at {} (it started {})", entry.program_path, *program);
+    return entry.program_path;
+}
+
+// On when the agent exists, starts this very copy (repaired first when it names another one) and, from
+// macOS 13, the system lets it run.
+Result<bool> agent_is_enabled(const LoginEntry& entry) {
+    auto path = launch_agent_file_path(entry);
+    if (!path) return path.error_record();
+    if (!platform::path_exists(path.value())) return false;
+    const auto program = repair_agent(entry, path.value());
+    return program == entry.program_path && launch_agent_allowed_to_run(path.value());
 }
 
 Status disable_agent(const LoginEntry& entry) {

@@ -30,6 +30,15 @@ Status WallpaperUpdater::set_picture(const std::string& path, const std::string&
     return result;
 }
 
+Status WallpaperUpdater::reapply_last_picture() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!last_set_picture_ || platform::entry_kind(*last_set_picture_) == platform::EntryKind::absent) return {};
+    if (!config_.set_wallpaper) return make_error("no desktop picture setter configured");
+    Status result = config_.set_wallpaper(*last_set_picture_);
+    if (!result) last_set_picture_.reset();  // as after a failed update: the next cycle sets it again
+    return result;
+}
+
 Status WallpaperUpdater::update_locked(bool force, RefreshMode mode, std::uint64_t generation) {
     if (superseded(generation)) return make_error(std::string(kUpdateCancelled));
     PipelineConfig config = config_;

@@ -44,6 +44,12 @@ public:
     // its temporary file removed, and it never sets its picture after that.
     Status update_wallpaper(bool force, RefreshMode mode, std::uint64_t generation);
 
+    // Sets the picture this updater set last once more, through the same setter: the
+    // desktop changed under it (another Space became active, a display was added) and
+    // shows an older picture there. Nothing to do before a picture was set with success
+    // or once its file is gone. Waits for a running update, like an update.
+    Status reapply_last_picture();
+
     // A new feed choice: updates made for earlier ones are cancelled from now on.
     // Callable from any thread; returns the new choice's generation.
     std::uint64_t choose_feed() { return ++feed_generation_; }

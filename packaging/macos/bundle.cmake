@@ -114,6 +114,9 @@ function(ombrel_setup_macos_bundle)
   set(CPACK_DMG_VOLUME_NAME "${OMBREL_BUNDLE_NAME}")
   set(CPACK_DMG_FORMAT "UDZO")
   set(CPACK_DMG_DISABLE_APPLICATIONS_SYMLINK OFF)
+  # The image is signed once made, with the bundle's identity (ad-hoc by default).
+  set(CPACK_OMBREL_CODESIGN_IDENTITY "${OMBREL_CODESIGN_IDENTITY}")
+  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/macos/sign_disk_image.cmake")
   include(CPack)
 endfunction()
 

@@ -193,9 +193,78 @@ TEST_F(LaunchAtLoginTest, TranslocatedAppIsRefusedWithAHintToMoveIt) {
         fs::remove_all(agents(home_));
     }
 
-    // The path checks come first: a translocated path that is gone is reported as gone.
+    // Where the app belongs is said first, even when the copy is gone already; a copy on a mounted disk
+    // image (/Volumes) is refused the same way.
     const std::string gone = "/private/var/folders/x/T/AppTranslocation/3F2A/d/gone";
-    EXPECT_EQ(launch_agent_for(kName, gone).enable().error(), "app path doesn't exist: " + gone);
+    EXPECT_EQ(launch_agent_for(kName, gone).enable().error(), refused);
+    EXPECT_EQ(launch_agent_for(kName, "/Volumes/Ombrel Wallpaper/Ombrel Wallpaper.app/Contents/MacOS/ombrel")
+                  .enable()
+                  .error(),
+              "cannot enable launch at login while the app runs from a disk image or another volume under /Volumes; "
+              "move it to the Applications folder first");
+    EXPECT_FALSE(fs::exists(agent_file(home_)));
+}
+
+// The agent ties itself to the app (Login Items on macOS 13+ list it under the app's name) and its
+// program reads back from the file whatever the path holds.
+TEST(LaunchAgentPlist, NamesTheAppAndItsProgramReadsBack) {
+    const std::string path = "/Apps/A&B <x> \"q\" 'a'\tcr\r/壁纸/bin";
+    auto text = launch_agent_plist(kName, {path, "--flag"}, "com.tarnwick.ombrel.app");
+    ASSERT_TRUE(text.ok()) << text.error();
+    const nlohmann::json expected = {
+        {"Label", kName},
+        {"ProgramArguments", nlohmann::json::array({path, "--flag"})},
+        {"AssociatedBundleIdentifiers", nlohmann::json::array({"com.tarnwick.ombrel.app"})},
+        {"RunAtLoad", true}};
+    EXPECT_EQ(parse_plist(text.value()), expected);
+    EXPECT_EQ(launch_agent_program(text.value()), path);
+
+    struct Case {
+        const char* name;
+        std::string plist;
+    };
+    const Case unread[] = {
+        {"no ProgramArguments", "<plist><dict><key>Label</key><string>x</string></dict></plist>"},
+        {"not an array", "<key>ProgramArguments</key><string>/bin/sh</string>"},
+        {"empty array", "<key>ProgramArguments</key><array></array>"},
+        {"unclosed string", "<key>ProgramArguments</key><array><string>/bin/sh"},
+        {"unknown entity", "<key>ProgramArguments</key><array><string>/a&nbsp;b</string></array>"},
+        {"bare ampersand", "<key>ProgramArguments</key><array><string>/a&b</string></array>"},
+        {"NUL character", "<key>ProgramArguments</key><array><string>/a&#0;b</string></array>"},
+    };
+    for (const auto& c : unread) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(launch_agent_program(c.plist), std::nullopt);
+    }
+    EXPECT_EQ(launch_agent_program("<key>ProgramArguments</key>\n  <array>\n    <string>/a&#60;b</string>"), "/a<b");
+}
+
+// The app moved since launch at login was switched on: the agent starts a path that is gone. The
+// first query points it at this copy; a copy that will be gone itself leaves it and shows no mark.
+TEST_F(LaunchAtLoginTest, AnAgentOfAnotherCopyIsPointedAtThisOneUnlessThisOneWillBeGone) {
+    const fs::path moved = home_.path() / "Applications/Ombrel Wallpaper.app/Contents/MacOS/ombrel";
+    fs::create_directories(moved.parent_path());
+    testing::write_file(moved, "");
+    const std::string old_path = "/Users/me/Downloads/Ombrel Wallpaper.app/Contents/MacOS/ombrel";
+    fs::create_directories(agents(home_));
+    const std::string old_agent = launch_agent_plist(kName, {old_path}).value();
+
+    for (const std::string copy : {"/private/var/folders/x/T/AppTranslocation/3F2A/d/Ombrel Wallpaper.app/ombrel",
+                                   "/Volumes/Ombrel Wallpaper/Ombrel Wallpaper.app/Contents/MacOS/ombrel"}) {
+        SCOPED_TRACE(copy);
+        testing::write_file(agent_file(home_), old_agent);
+        EXPECT_FALSE(launch_agent_for(kName, copy).is_enabled().value());
+        EXPECT_EQ(testing::read_file(agent_file(home_)), old_agent);
+    }
+
+    const LaunchAtLogin launch = launch_agent_for(kName, moved.string());
+    EXPECT_TRUE(launch.is_enabled().value());
+    EXPECT_EQ(testing::read_file(agent_file(home_)), launch_agent_plist(kName, {moved.string()}).value());
+
+    // An agent whose program cannot be read is not taken for this copy, and is left as it is.
+    testing::write_file(agent_file(home_), "bplist00");
+    EXPECT_FALSE(launch.is_enabled().value());
+    EXPECT_EQ(testing::read_file(agent_file(home_)), "bplist00");
 }
 
 TEST_F(LaunchAtLoginTest, PathXmlCannotCarryFailsWithoutWritingAFile) {
@@ -214,10 +283,11 @@ TEST_F(LaunchAtLoginTest, DisableWithoutFileSucceeds) {
     EXPECT_FALSE(fs::exists(agents(home_)));
 }
 
-TEST_F(LaunchAtLoginTest, DirectoryInPlaceOfTheFileCountsAsEnabled) {
+// A directory starts nothing at login: no mark, and switching off reports it.
+TEST_F(LaunchAtLoginTest, DirectoryInPlaceOfTheFileIsNotEnabled) {
     fs::create_directories(agent_file(home_));
     LaunchAtLogin launch = launch_agent_for(kName, "/bin/sh");
-    EXPECT_TRUE(launch.is_enabled().value());
+    EXPECT_FALSE(launch.is_enabled().value());
     const auto removed = launch.disable();
     ASSERT_FALSE(removed.ok());
     EXPECT_EQ(removed.error(), "Is a directory");

@@ -23,8 +23,10 @@ std::string recording_launcher(const testing::TempDir& dir, int status) {
     const auto script = dir.path() / "launcher";
     testing::write_file(script,
                         "#!/bin/sh\n"
-                        "in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1);"
-                        " err=$(readlink /proc/$$/fd/2)\n"
+                        "in=other; out=other; err=other\n"
+                        "if [ /dev/fd/0 -ef /dev/null ]; then in=/dev/null; fi\n"
+                        "if [ /dev/fd/1 -ef /dev/null ]; then out=/dev/null; fi\n"
+                        "if [ /dev/fd/2 -ef /dev/null ]; then err=/dev/null; fi\n"
                         "printf '%s\\n' \"$#\" \"$1\" \"$in\" \"$out\" \"$err\" > \"" +
                             (dir.path() / "record").string() +
                             "\"\n"

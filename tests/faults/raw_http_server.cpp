@@ -1,8 +1,11 @@
 #include "tests/faults/raw_http_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -15,8 +18,10 @@ namespace ombrel::testing {
 
 RawHttpServer::RawHttpServer(Body body, std::chrono::milliseconds drip_pause, std::size_t drip_bytes)
     : body_(body), drip_pause_(drip_pause), drip_bytes_(drip_bytes) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // socket, accept, then FD_CLOEXEC: macOS has neither SOCK_CLOEXEC nor accept4.
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (listener_ < 0) throw std::runtime_error("socket failed");
+    ::fcntl(listener_, F_SETFD, FD_CLOEXEC);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -41,11 +46,18 @@ std::string RawHttpServer::url(const std::string& path) const {
 }
 
 void RawHttpServer::serve() {
+    // A send to a client that hung up raises SIGPIPE in the sending thread; blocked here, the send fails
+    // with EPIPE instead (macOS has no MSG_NOSIGNAL).
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     while (!stop_) {
         pollfd ready{listener_, POLLIN, 0};
         if (::poll(&ready, 1, 100) <= 0) continue;
-        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = ::accept(listener_, nullptr, nullptr);
         if (connection < 0) continue;
+        ::fcntl(connection, F_SETFD, FD_CLOEXEC);
         answer(connection);
         ::close(connection);
     }
@@ -56,8 +68,14 @@ bool RawHttpServer::pause_unless_stopped(std::chrono::milliseconds pause, int co
     const auto until = std::chrono::steady_clock::now() + pause;
     while (std::chrono::steady_clock::now() < until) {
         if (stop_) return false;
-        pollfd peer{connection, POLLIN | POLLRDHUP, 0};
-        if (::poll(&peer, 1, 100) > 0 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return false;
+        // A hang-up reads as end of file (POLLRDHUP is Linux's alone); anything the client sends is dropped.
+        pollfd peer{connection, POLLIN, 0};
+        if (::poll(&peer, 1, 100) <= 0) continue;
+        if ((peer.revents & (POLLHUP | POLLERR)) != 0) return false;
+        char dropped[512];
+        if ((peer.revents & POLLIN) == 0) continue;
+        const ssize_t got = ::recv(connection, dropped, sizeof dropped, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
     }
     return !stop_;
 }
@@ -83,20 +101,19 @@ void RawHttpServer::answer(int connection) {
     // Far more than a drip delivers while a test waits.
     if (body_ == Body::drip) response += "Content-Length: 1048576\r\n";
     response += "\r\n";
-    if (::send(connection, response.data(), response.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(response.size()))
-        return;
+    if (::send(connection, response.data(), response.size(), 0) != static_cast<ssize_t>(response.size())) return;
 
     if (body_ == Body::drip) {
         const std::string drop(drip_bytes_, 'x');
         do {
-            if (::send(connection, drop.data(), drop.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(drop.size())) return;
+            if (::send(connection, drop.data(), drop.size(), 0) != static_cast<ssize_t>(drop.size())) return;
             sent_ += drop.size();
         } while (pause_unless_stopped(drip_pause_, connection));
         return;
     }
     const std::vector<char> chunk(std::size_t{256} * 1024, 'x');
     while (!stop_) {
-        const ssize_t wrote = ::send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        const ssize_t wrote = ::send(connection, chunk.data(), chunk.size(), 0);
         if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
         if (wrote <= 0) return;  // the client hung up
         sent_ += static_cast<std::uint64_t>(wrote);

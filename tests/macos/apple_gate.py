@@ -10,16 +10,23 @@ what Apple's SDK would refuse at the deployment target fails here too.
           -Wunguarded-availability: a call above the deployment target without @available fails. Each .mm
           must also refuse to build with ARC.
 
-Before either, the gate proves it still bites: the fixtures in apple_gate/fixtures must fail with the
+  tests   every test source that a Mac's build compiles, the same way as libc++ at the tests' own
+          deployment target. The list, with each source's definitions and include folders, is the
+          compile_commands.json of the project configured here for Darwin with the tests on (nothing is
+          compiled), so a test registered for Linux alone is not in it and a Linux-only call (pipe2,
+          accept4, SOCK_CLOEXEC, POLLRDHUP) in any other test fails.
+
+Before any of them, the gate proves it still bites: the fixtures in apple_gate/fixtures must fail with the
 diagnostic Apple's SDK gives. The sources come from the build folder (cmake/apple_gate.cmake).
 
-Usage: apple_gate.py CONFIG.json [libc++|objc ...]. Exit status 77 when clang, libc++ or GNUstep is missing.
+Usage: apple_gate.py CONFIG.json [libc++|objc|tests ...]. Exit status 77 when clang, libc++ or GNUstep is missing.
 """
 
 import concurrent.futures
 import json
 import os
 import pathlib
+import shlex
 import shutil
 import subprocess
 import sys
@@ -56,14 +63,15 @@ def multiarch_include():
 class Gate:
     def __init__(self, config, clang, libcxx, gnustep, objc_runtime_dir):
         self.config = config
-        target = f"x86_64-apple-macosx{config['deployment_target']}"
+        self.clang = clang
         # Clang's Darwin nullability spellings collide with glibc's macros of the same names; the
         # feature macros open what Darwin's headers show by default, and no GNU extension.
-        self.common = [clang, "-target", target, "-std=c++20", "-fsyntax-only", "-fno-blocks",
+        self.flags = ["-std=c++20", "-fsyntax-only", "-fno-blocks",
                        "-U__nonnull", "-U__nullable", "-D_DEFAULT_SOURCE", "-D_XOPEN_SOURCE=700",
                        "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-Wunguarded-availability",
                        "-nostdinc++", "-isystem", str(HERE / "libcxx"), "-isystem", str(libcxx),
                        "-isystem", str(HERE / "darwin")]
+        self.common = self.for_target(config["deployment_target"])
         self.system = [flag for inc in multiarch_include() + ["/usr/include"] for flag in ("-isystem", inc)]
         self.project = ["-include", str(HERE / "darwin/darwin_names.h")]
         self.project += [f"-I{inc}" for inc in config["include_dirs"]]
@@ -71,6 +79,9 @@ class Gate:
         self.objc = ["-x", "objective-c++", "-isystem", str(HERE / "objc"), "-isystem", str(gnustep)]
         if objc_runtime_dir:
             self.objc += ["-isystem", str(objc_runtime_dir)]
+
+    def for_target(self, deployment_target):
+        return [self.clang, "-target", f"x86_64-apple-macosx{deployment_target}"] + self.flags
 
     def command(self, source, objc=False, extra=()):
         language = self.objc + ["-include", str(HERE / "objc/apple_only_api.h")] if objc else []
@@ -81,10 +92,27 @@ class Gate:
         result = subprocess.run(command, capture_output=True, text=True)
         return result.returncode, result.stdout + result.stderr
 
-    def compile_all(self, sources, objc):
+    def test_command(self, entry):
+        """The gate's command for one test source of the Darwin build: its own definitions, include
+        folders and deployment target (the last -mmacosx-version-min, as clang reads it)."""
+        target = self.config["deployment_target"]
+        own = []
+        words = shlex.split(entry["command"])
+        for at, word in enumerate(words):
+            if word.startswith("-mmacosx-version-min="):
+                target = word.split("=", 1)[1]
+            elif word.startswith(("-D", "-I")) and len(word) > 2:
+                own.append(word)
+            elif word in ("-D", "-I") and at + 1 < len(words):
+                own.append(word + words[at + 1])
+        return (self.for_target(target) + self.system + ["-include", str(HERE / "darwin/darwin_names.h")] + own +
+                [entry["file"]])
+
+    def compile_all(self, sources, objc, commands=None):
         failures = []
         with concurrent.futures.ThreadPoolExecutor(max_workers=min(2, os.cpu_count() or 1)) as pool:
-            runs = {source: pool.submit(self.run, self.command(source, objc)) for source in sources}
+            runs = {source: pool.submit(self.run, commands[source] if commands else self.command(source, objc))
+                    for source in sources}
             for source, run in runs.items():
                 status, output = run.result()
                 if status != 0:
@@ -128,12 +156,54 @@ def check_objc(gate, config):
     return problems, f"{len(sources)} Objective-C++ sources compile on Apple's path and refuse ARC"
 
 
+# Darwin as CMake sees it (check_darwin_build.py), with the tests on; GoogleTest is found but never linked.
+def darwin_test_build(config, work):
+    sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+    from check_darwin_build import DARWIN
+    gtest_include = pathlib.Path("/usr/include")
+    gtest_lib = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/libgtest.a"))), None)
+    gtest_main = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/libgtest_main.a"))), None)
+    if gtest_lib is None or gtest_main is None or not (gtest_include / "gtest/gtest.h").is_file():
+        return None, "GoogleTest (Debian: libgtest-dev)"
+    settings = [flag for flag in DARWIN if flag != "-DOMBREL_BUILD_TESTS=OFF"]
+    settings += ["-DOMBREL_BUILD_TESTS=ON", f"-DGTEST_INCLUDE_DIR={gtest_include}", f"-DGTEST_LIBRARY={gtest_lib}",
+                 f"-DGTEST_MAIN_LIBRARY={gtest_main}"]
+    shutil.rmtree(work, ignore_errors=True)
+    env = dict(os.environ)
+    env.pop("CMAKE_GENERATOR", None)
+    result = subprocess.run(["cmake", "-S", config["source_dir"], "-B", str(work)] + settings,
+                            capture_output=True, text=True, env=env)
+    if result.returncode != 0:
+        return None, "configuring the Darwin build failed:\n" + result.stdout + result.stderr
+    return json.loads((work / "compile_commands.json").read_text(encoding="utf-8")), None
+
+
+def check_tests(gate, config, work):
+    problems = [gate.must_fail(HERE / "fixtures/test_pipe2.cpp", "pipe2"),
+                gate.must_fail(HERE / "fixtures/test_socket_cloexec.cpp", "linux_only_SOCK_CLOEXEC")]
+    problems = [p for p in problems if p]
+    entries, failure = darwin_test_build(config, work)
+    if failure:
+        return problems + [failure], ""
+    tests_dir = pathlib.Path(config["source_dir"]) / "tests"
+    commands = {}
+    for entry in entries:
+        source = pathlib.Path(entry["file"])
+        if tests_dir in source.parents and source.suffix == ".cpp":
+            commands[entry["file"]] = gate.test_command(entry)
+    if not commands:
+        problems.append("the Darwin build lists no test source")
+    failures = gate.compile_all(sorted(commands), objc=False, commands=commands)
+    problems += [f"{relative(source, config['source_dir'])}:\n{output}" for source, output in failures]
+    return problems, f"{len(commands)} test sources of the Darwin build compile for macOS at their deployment target"
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
     config = json.loads(pathlib.Path(argv[1]).read_text(encoding="utf-8"))
-    parts = argv[2:] or ["libc++", "objc"]
+    parts = argv[2:] or ["libc++", "objc", "tests"]
     clang, libcxx, gnustep, objc_runtime, missing = find_tools()
     if "objc" in parts and not (gnustep / "AppKit/AppKit.h").is_file():
         missing.append(f"GNUstep's AppKit headers in {gnustep} (Debian: libgnustep-gui-dev)")
@@ -151,7 +221,9 @@ def main(argv):
             runtime_dir = pathlib.Path(scratch)
             (runtime_dir / "objc").symlink_to(objc_runtime.parent)
         gate = Gate(config, clang, libcxx, gnustep, runtime_dir)
-        checks = {"libc++": check_libcxx, "objc": check_objc}
+        work = pathlib.Path(argv[1]).resolve().parent / "darwin-tests"
+        checks = {"libc++": check_libcxx, "objc": check_objc,
+                  "tests": lambda gate, config: check_tests(gate, config, work)}
         failed = False
         for part in parts:
             problems, summary = checks[part](gate, config)

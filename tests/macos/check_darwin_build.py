@@ -5,7 +5,9 @@ target. For each, the app bundle's Info.plist must pass check_info_plist.py agai
 that build, and the executable's build rules must assemble "Ombrel Wallpaper.app" and then sign it through
 packaging/macos/sign_bundle.cmake with the identity of that build. The signing script itself runs against a
 stand-in codesign that records its arguments: an ad-hoc signature by default; the hardened runtime, a secure
-timestamp and the entitlements with an identity.
+timestamp and the entitlements with an identity. The disk image CPack makes is signed after it is made, with
+the bundle's identity: each build's CPack configuration runs packaging/macos/sign_disk_image.cmake, which
+signs the image it is given (ad-hoc, or the identity with a secure timestamp).
 
 Usage: check_darwin_build.py SOURCE_DIR WORK_DIR
 """
@@ -62,16 +64,52 @@ def check_build(source, build, identity, deployment_target):
         for part in wanted:
             if part not in sign_line and part.replace('"', "") not in sign_line:
                 problems.append(f"the signing step lacks {part}: {sign_line.strip()}")
+
+    cpack = (build / "CPackConfig.cmake").read_text(encoding="utf-8")
+    wanted = [f'set(CPACK_POST_BUILD_SCRIPTS "{source}/packaging/macos/sign_disk_image.cmake")',
+              f'set(CPACK_OMBREL_CODESIGN_IDENTITY "{identity}")']
+    for line in wanted:
+        if line not in cpack:
+            problems.append(f"the disk image is not signed after it is made: CPackConfig.cmake lacks {line}")
     return problems
 
 
-def run_signing(source, work, identity):
-    """The arguments sign_bundle.cmake hands codesign for the identity."""
+def fake_codesign(work):
     record = work / "codesign-arguments"
     fake = work / "codesign"
     fake.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" > "{record}"\n', encoding="utf-8")
     fake.chmod(fake.stat().st_mode | stat.S_IXUSR)
     record.unlink(missing_ok=True)
+    return fake, record
+
+
+def run_image_signing(source, work, identity):
+    """The arguments sign_disk_image.cmake hands codesign for an image CPack made."""
+    fake, record = fake_codesign(work)
+    image = work / "Example-1.0.dmg"
+    result = subprocess.run(["cmake", f"-DCPACK_PACKAGE_FILES={image}", f"-DCPACK_OMBREL_CODESIGN_IDENTITY={identity}",
+                             f"-DCODESIGN={fake}", "-P", str(source / "packaging/macos/sign_disk_image.cmake")],
+                            capture_output=True, text=True)
+    if result.returncode != 0 or not record.exists():
+        return None
+    return record.read_text(encoding="utf-8").splitlines()
+
+
+def check_image_signing(source, work):
+    problems = []
+    image = f"{work}/Example-1.0.dmg"
+    ad_hoc = run_image_signing(source, work, "")
+    if ad_hoc != ["--force", "--sign", "-", image]:
+        problems.append(f"an ad-hoc signature of the disk image expected by default, codesign got {ad_hoc}")
+    developer = run_image_signing(source, work, IDENTITY)
+    if developer != ["--force", "--timestamp", "--sign", IDENTITY, image]:
+        problems.append(f"the disk image signed by the identity with a timestamp expected, codesign got {developer}")
+    return problems
+
+
+def run_signing(source, work, identity):
+    """The arguments sign_bundle.cmake hands codesign for the identity."""
+    fake, record = fake_codesign(work)
     result = subprocess.run(["cmake", f"-DBUNDLE={work}/Example.app", f"-DIDENTITY={identity}",
                              f"-DENTITLEMENTS={source}/packaging/macos/entitlements.plist", f"-DCODESIGN={fake}",
                              "-P", str(source / "packaging/macos/sign_bundle.cmake")], capture_output=True, text=True)
@@ -102,7 +140,7 @@ def main(source, work):
     source = pathlib.Path(source).resolve()
     work = pathlib.Path(work).resolve()
     work.mkdir(parents=True, exist_ok=True)
-    problems = check_signing(source, work)
+    problems = check_signing(source, work) + check_image_signing(source, work)
     for name, extra, identity, deployment_target in BUILDS:
         build = work / name
         failure = configure(source, build, extra)
@@ -115,7 +153,7 @@ def main(source, work):
     if problems:
         return 1
     print("the Darwin builds' bundles pass the Info.plist lint and are signed after assembly "
-          "(ad-hoc by default, Developer ID with the hardened runtime)")
+          "(ad-hoc by default, Developer ID with the hardened runtime); the disk image is signed once made")
     return 0
 
 

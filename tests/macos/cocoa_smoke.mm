@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#import "desktop/desktop_changes.h"
 #import "shell/cocoa/cocoa_backend.h"
 #import "shell/cocoa/main_thread_call.h"
 
@@ -261,6 +262,18 @@ void run_smoke() {
         check([item menu] == second, "a failed rebuild keeps the previous menu");
 
         check(*on_main_thread, "menu events arrive on the main thread");
+
+        // A change of displays (posted to the default center) reaches the watch; the Space name on the
+        // default center does not (macOS posts it to the workspace's own center, which GNUstep serves
+        // through its distributed notification daemon, so that delivery is left to a Mac).
+        static int desktop_changes = 0;
+        ombrel::desktop::watch_desktop_changes([] { ++desktop_changes; });
+        [[NSNotificationCenter defaultCenter] postNotificationName:NSApplicationDidChangeScreenParametersNotification
+                                                            object:NSApp];
+        check(desktop_changes == 1, "a change of displays is reported");
+        [[NSNotificationCenter defaultCenter] postNotificationName:@"NSWorkspaceActiveSpaceDidChangeNotification"
+                                                            object:nil];
+        check(desktop_changes == 1, "the Space notification is not taken from the default center");
 
         // What the command thread does: set_menu from another thread returns once the main
         // thread has swapped the menu, and hands back the error when it could not. The checks

@@ -70,7 +70,8 @@ struct TrayFixture {
 TEST(CreateTrayIcon, UsesTheGivenIconAndQueriesLaunchAtLogin) {
     testing::TempHome home;
     std::filesystem::create_directories(home.path() / "Library/LaunchAgents");
-    testing::write_file(home.path() / "Library/LaunchAgents/Ombrel Wallpaper.plist", "x");
+    testing::write_file(home.path() / "Library/LaunchAgents/Ombrel Wallpaper.plist",
+                        desktop::launch_agent_plist("Ombrel Wallpaper", {"/bin/sh"}).value());
 
     TrayFixture fake;
     auto tray = create_tray_icon(fake.app, kIcon, RefreshMode::global);

@@ -177,18 +177,21 @@ TEST(RunProcess, CapturedOutputKeepsOnlyTheLastBytes) {
 // libcurl's sockets, among others, are open without close-on-exec; a child
 // (the setter, a browser) must not inherit them.
 TEST(RunProcess, ChildHasOnlyTheStandardDescriptors) {
-    if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd here";
     const int inheritable = ::open("/dev/null", O_RDONLY);  // no O_CLOEXEC
     ASSERT_GE(inheritable, 3);
+    // One more at 9, the highest descriptor a POSIX shell can name.
+    ASSERT_EQ(::dup2(inheritable, 9), 9);
     for (const ChildStream stderr_to : {ChildStream::capture, ChildStream::null_device}) {
-        // The shell lists its own descriptors through ls; `true` keeps it from exec-ing ls.
-        ProcessOptions options = capture_both("sh", {"-c", "ls /proc/$$/fd; true"});
+        // The shell tries each descriptor it can name in a subshell (no /proc on macOS).
+        ProcessOptions options = capture_both(
+            "sh", {"-c", "for fd in 0 1 2 3 4 5 6 7 8 9; do if (: <&$fd) 2>/dev/null; then echo $fd; fi; done"});
         options.stderr_to = stderr_to;
         const auto result = run_process(options);
         ASSERT_TRUE(result.ok()) << result.error();
         EXPECT_TRUE(result.value().success()) << result.value().stderr_bytes;
         EXPECT_EQ(result.value().stdout_bytes, "0\n1\n2\n");
     }
+    ::close(9);
     ::close(inheritable);
 }
 

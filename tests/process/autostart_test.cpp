@@ -43,8 +43,11 @@ TEST_F(AutostartTest, TurningItOnWritesTheAgentThatLaterStartsSeeAndTurningItOff
         EXPECT_TRUE(std::regex_search(plist, std::regex("<key>Label</key>\\s*<string>Ombrel Wallpaper</string>")))
             << plist;
         EXPECT_TRUE(std::regex_search(plist, std::regex("<key>RunAtLoad</key>\\s*<true/>"))) << plist;
+        EXPECT_TRUE(std::regex_search(plist, std::regex("<key>AssociatedBundleIdentifiers</key>\\s*<array>\\s*"
+                                                        "<string>com\\.tarnwick\\.ombrel\\.app</string>\\s*</array>")))
+            << plist;
         const std::regex key("<key>");
-        EXPECT_EQ(std::distance(std::sregex_iterator(plist.begin(), plist.end(), key), std::sregex_iterator()), 3)
+        EXPECT_EQ(std::distance(std::sregex_iterator(plist.begin(), plist.end(), key), std::sregex_iterator()), 4)
             << plist;
 
         // A feed command rebuilds the menu with the autostart mark kept, even when its update fails (no service).
@@ -68,6 +71,31 @@ TEST_F(AutostartTest, TurningItOnWritesTheAgentThatLaterStartsSeeAndTurningItOff
     EXPECT_TRUE(client.wait_for_stderr_line([](const std::string& l) { return l == "INFO - Autostart disabled"; }));
     EXPECT_FALSE(std::filesystem::exists(agent_file()));
     EXPECT_TRUE(std::filesystem::is_directory(agent_file().parent_path()));
+    quit_with_status_zero(client);
+}
+
+// The app was moved after launch at login was switched on: at start the agent is pointed at this copy,
+// and the mark shows.
+TEST_F(AutostartTest, AnAgentNamingAnotherCopyIsPointedAtThisOneAtStart) {
+    std::filesystem::create_directories(agent_file().parent_path());
+    const std::string old_path = "/Users/me/Downloads/Ombrel Wallpaper.app/Contents/MacOS/ombrel-wallpaper-client";
+    write_file(agent_file(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+               "\t<key>Label</key>\n\t<string>Ombrel Wallpaper</string>\n"
+               "\t<key>ProgramArguments</key>\n\t<array>\n\t\t<string>" +
+                   old_path + "</string>\n\t</array>\n\t<key>RunAtLoad</key>\n\t<true/>\n</dict>\n</plist>\n");
+
+    ClientProcess client(options());
+    const auto first = client.wait_for_menu(1);
+    ASSERT_TRUE(first) << client.stderr_text();
+    EXPECT_EQ(marked_ids(*first), std::vector<std::string>{"autostart"});
+    const std::string program = std::filesystem::canonical(OMBREL_CLIENT_EXE).string();
+    EXPECT_TRUE(client.wait_for_stderr_line([&](const std::string& l) {
+        return l == "INFO - Launch agent pointed at " + program + " (it started " + old_path + ")";
+    })) << client.stderr_text();
+    const std::string plist = read_file(agent_file());
+    EXPECT_NE(plist.find("<string>" + program + "</string>"), std::string::npos) << plist;
+    EXPECT_EQ(plist.find(old_path), std::string::npos) << plist;
     quit_with_status_zero(client);
 }
 

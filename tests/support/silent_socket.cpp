@@ -1,5 +1,6 @@
 #include "tests/support/silent_socket.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,7 +18,8 @@ SilentSocket::SilentSocket(std::filesystem::path path) : path_(std::move(path)) 
     const std::string text = path_.string();
     if (text.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + text);
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd_ >= 0) ::fcntl(fd_, F_SETFD, FD_CLOEXEC);  // no SOCK_CLOEXEC on macOS
     if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 ||
         ::listen(fd_, 16) < 0)
         throw std::runtime_error("silent socket " + text + ": " + std::strerror(errno));

@@ -74,15 +74,6 @@ ScopedEnv::~ScopedEnv() {
         ::unsetenv(name_.c_str());
 }
 
-bool process_gone(int pid) {
-    if (::kill(pid, 0) != 0) return errno == ESRCH;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && line.compare(close, 3, ") Z") == 0;
-}
-
 bool gone_within(int pid, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!process_gone(pid)) {
@@ -100,14 +91,6 @@ int wait_for_pid(const std::filesystem::path& file) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return 0;
-}
-
-int thread_count(int pid) {
-    const std::string status = read_file(pid == 0 ? std::filesystem::path("/proc/self/status")
-                                                  : std::filesystem::path("/proc") / std::to_string(pid) / "status");
-    const auto at = status.find("\nThreads:");
-    if (at == std::string::npos) return -1;
-    return std::atoi(status.c_str() + at + 9);
 }
 
 int thread_count_within(int at_most, std::chrono::milliseconds limit, int pid) {

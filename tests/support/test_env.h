@@ -74,10 +74,10 @@ bool gone_within(int pid, std::chrono::milliseconds limit);
 // The process id a script wrote to `file`, once it is there (up to 20 s); 0 if never.
 int wait_for_pid(const std::filesystem::path& file);
 
-// The number of threads of a process (this one by default), from /proc; -1 when it cannot be read.
+// The number of threads of a process (this one by default), from /proc or libproc; -1 when it cannot be read.
 int thread_count(int pid = 0);
 // The thread count of a process once it has fallen to `at_most`, or the last one read after `limit`. A
-// joined thread can still be listed in /proc for a moment after pthread_join returns, so counts taken
+// joined thread can still be listed for a moment after pthread_join returns, so counts taken
 // around a join are read this way.
 int thread_count_within(int at_most, std::chrono::milliseconds limit = std::chrono::seconds(2), int pid = 0);
 void write_file(const std::filesystem::path& path, const std::string& bytes);

@@ -211,6 +211,33 @@ TEST_F(UpdateTest, AFailedSetterMakesTheNextRunSetEvenThePictureSetBefore) {
               "INFO - Wallpaper set successfully on macOS\n");
 }
 
+// Another Space or a new display shows an older picture: the last one set goes on it again, without
+// asking the service; nothing before a picture was set, after its file went, or after a refusal.
+TEST_F(UpdateTest, TheLastPictureSetIsSetAgainWhenTheDesktopChanges) {
+    ASSERT_TRUE(updater_.reapply_last_picture().ok());
+    EXPECT_EQ(setter_calls(), "");
+
+    ASSERT_TRUE(updater_.update_wallpaper(true, RefreshMode::global).ok());
+    const std::size_t service_requests = service_->requests_for("/today").size();
+    ASSERT_TRUE(updater_.reapply_last_picture().ok());
+    const std::string one_call = "-e\n" + setter_script(picture_path()) + "\n";
+    EXPECT_EQ(setter_calls(), one_call + one_call);
+    EXPECT_EQ(service_->requests_for("/today").size(), service_requests);
+
+    fake_setter(1);
+    const auto refused = updater_.reapply_last_picture();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Failed to set wallpaper on macOS: setter failed\n");
+    fake_setter(0);
+    ASSERT_TRUE(updater_.reapply_last_picture().ok());  // no longer known to be on the desktop
+    EXPECT_EQ(setter_calls(), one_call + one_call + one_call);
+
+    ASSERT_TRUE(updater_.update_wallpaper(true, RefreshMode::global).ok());
+    fs::remove(picture_path());
+    ASSERT_TRUE(updater_.reapply_last_picture().ok());
+    EXPECT_EQ(setter_calls(), one_call + one_call + one_call + one_call);
+}
+
 TEST_F(UpdateTest, ASuccessfulSetRemovesTheOldestPicturesBeyondTheCacheLimit) {
     config_.picture_cache_limit_bytes = 100;
     const auto now = fs::file_time_type::clock::now();

@@ -33,3 +33,15 @@
 #define _CTYPE_X 0x00010000L
 #define _CTYPE_B 0x00020000L
 #define _CTYPE_R 0x00040000L
+
+// glibc's Linux-only socket flags, which Darwin's <sys/socket.h> lacks (there: socket, accept, then
+// fcntl FD_CLOEXEC; SO_NOSIGPIPE or a blocked SIGPIPE). glibc declares them outside _GNU_SOURCE, so
+// they are made undeclared names here. pipe2, accept4, dup3 and POLLRDHUP are GNU extensions, which
+// the gate leaves closed.
+#include <sys/socket.h>
+#undef SOCK_CLOEXEC
+#undef SOCK_NONBLOCK
+#undef MSG_NOSIGNAL
+#define SOCK_CLOEXEC linux_only_SOCK_CLOEXEC
+#define SOCK_NONBLOCK linux_only_SOCK_NONBLOCK
+#define MSG_NOSIGNAL linux_only_MSG_NOSIGNAL
