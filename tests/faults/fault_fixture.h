@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -70,8 +71,17 @@ protected:
     TempDir scratch_;
     std::filesystem::path setter_calls_ = scratch_.path() / "osascript-calls";
     FakePrograms fakes_;
-    WallpaperUpdater updater_;
-    PipelineConfig& config_ = updater_.config();
+    PipelineConfig config_;
+    // Made from config_ at its first use, so a test may set config_ up before.
+    std::optional<WallpaperUpdater> updater_storage_;
+    WallpaperUpdater& updater() {
+        if (!updater_storage_) updater_storage_.emplace(config_);
+        return *updater_storage_;
+    }
+    // One update for the current feed choice.
+    Status update(Download download, RefreshMode mode) {
+        return updater().update_wallpaper(download, mode, updater().feed_generation());
+    }
 };
 
 }  // namespace ombrel::testing
