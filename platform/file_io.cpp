@@ -187,15 +187,6 @@ Status write_whole_file(const std::string& path, std::string_view bytes) {
     return {};
 }
 
-Status replace_file_atomically(const std::string& path, std::string_view bytes, std::string_view temp_prefix) {
-    FileReplacement replacement;
-    if (auto opened = replacement.open(path, temp_prefix); !opened) return opened;
-    if (auto written = replacement.append(bytes); !written) return written;
-    return replacement.commit();
-}
-
-FileReplacement::~FileReplacement() { discard(); }
-
 Status FileReplacement::open(const std::string& path, std::string_view temp_prefix) {
     discard();
     auto target = link_destination(path);
