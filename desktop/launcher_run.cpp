@@ -1,4 +1,4 @@
-#include "desktop/url_launcher.h"
+#include "desktop/launcher_run.h"
 
 #include "base/format.h"
 #include "platform/detached_launcher.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "desktop/program_search.h"
-#include "desktop/url_launcher.h"
+#include "desktop/launcher_run.h"
 
 namespace ombrel::desktop {
 
