@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/program_search.h"
 #include "desktop/launcher_run.h"
+#include "desktop/program_search.h"
 
 namespace ombrel::desktop {
 
