@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -16,6 +15,7 @@
 
 #include "desktop/setter_osascript.h"
 #include "tests/support/fake_program.h"
+#include "tests/support/lazy_updater.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
 #include "wallpaper/pipeline_config.h"
@@ -72,16 +72,9 @@ protected:
     std::filesystem::path setter_calls_ = scratch_.path() / "osascript-calls";
     FakePrograms fakes_;
     PipelineConfig config_;
-    // Made from config_ at its first use, so a test may set config_ up before.
-    std::optional<WallpaperUpdater> updater_storage_;
-    WallpaperUpdater& updater() {
-        if (!updater_storage_) updater_storage_.emplace(config_);
-        return *updater_storage_;
-    }
-    // One update for the current feed choice.
-    Status update(Download download, RefreshMode mode) {
-        return updater().update_wallpaper(download, mode, updater().feed_generation());
-    }
+    LazyUpdater lazy_updater_{config_};
+    WallpaperUpdater& updater() { return lazy_updater_.get(); }
+    Status update(Download download, RefreshMode mode) { return lazy_updater_.update(download, mode); }
 };
 
 }  // namespace ombrel::testing

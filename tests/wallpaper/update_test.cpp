@@ -5,11 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <thread>
 
 #include "desktop/setter_osascript.h"
 #include "tests/support/fake_program.h"
+#include "tests/support/lazy_updater.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
 
@@ -63,16 +63,9 @@ protected:
     fs::path setter_calls_ = scratch_.path() / "osascript-calls";
     testing::FakePrograms fakes_;
     PipelineConfig config_;
-    // Made from config_ at its first use, so a test may set config_ up before.
-    std::optional<WallpaperUpdater> updater_storage_;
-    WallpaperUpdater& updater() {
-        if (!updater_storage_) updater_storage_.emplace(config_);
-        return *updater_storage_;
-    }
-    // One update for the current feed choice.
-    Status update(Download download, RefreshMode mode) {
-        return updater().update_wallpaper(download, mode, updater().feed_generation());
-    }
+    testing::LazyUpdater lazy_updater_{config_};
+    WallpaperUpdater& updater() { return lazy_updater_.get(); }
+    Status update(Download download, RefreshMode mode) { return lazy_updater_.update(download, mode); }
 };
 std::unique_ptr<TestService> UpdateTest::service_;
 
