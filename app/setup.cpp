@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "desktop/desktop_changes.h"
 #include "menu/menu_commands.h"
+#include "menu/menu_items.h"
 #include "menu/tray_menu.h"
 #include "wallpaper/refresh_worker.h"
 
@@ -48,7 +49,7 @@ void run_setup(TrayApp& app, CommandThread& commands, const shell::Icon& icon, R
 
 void restore_saved_feed(TrayApp& app, RefreshMode start_mode, std::uint64_t feed_generation) {
     // The lock is taken only after the restore, so the network exchange runs without it.
-    const auto restored = app.wallpaper.update_wallpaper(true, start_mode, feed_generation);
+    const auto restored = app.wallpaper.update_wallpaper(Download::forced, start_mode, feed_generation);
     if (!restored) LOG_ERROR("Failed to restore wallpaper on startup: {}", restored.error());
     const std::lock_guard<std::mutex> lock(app.mutex);
     auto worker = spawn_refresh_worker(app.wallpaper, start_mode, feed_generation);
@@ -61,7 +62,11 @@ void restore_saved_feed(TrayApp& app, RefreshMode start_mode, std::uint64_t feed
 }
 
 void dispatch_menu_choice(TrayApp& app, CommandThread& commands, const std::string& id) {
-    if (id == "quit" && !app.backend.quit_waits_for_commands()) app.backend.exit(0);
+    const MenuItemRow* item = find_menu_item(id);
+    if (item && item->runs_on == RunsOn::loop_thread && !app.backend.quit_waits_for_commands()) {
+        item->command(app, *item, app.wallpaper.feed_generation());
+        return;
+    }
     const std::uint64_t generation = note_menu_choice(app, id);
     commands.post([&app, id, generation] { handle_menu_event(app, id, generation); });
 }

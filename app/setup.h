@@ -20,7 +20,8 @@ void run_setup(TrayApp& app, CommandThread& commands, const shell::Icon& icon, R
 void restore_saved_feed(TrayApp& app, RefreshMode start_mode, std::uint64_t feed_generation);
 
 // A chosen menu item, on the loop's thread: queued for the command thread, except
-// that a tray shell's quit ends the program at once, whatever command runs.
+// that on a tray shell an item that runs on the loop's thread (quit) runs at once,
+// whatever command runs.
 void dispatch_menu_choice(TrayApp& app, CommandThread& commands, const std::string& id);
 
 }  // namespace ombrel

@@ -9,12 +9,14 @@
 #include "app/setup.h"
 #include "app/shell_choice.h"
 #include "base/log.h"
+#include "base/log_sink.h"
 #include "desktop/desktop_setter.h"
 #include "menu/tray_app.h"
 #include "platform/executable_path.h"
 #include "platform/std_streams.h"
 #include "shell/quit_signals.h"
 #include "state/config_file.h"
+#include "state/data_directory.h"
 #include "state/device_identity.h"
 
 namespace ombrel {
@@ -24,6 +26,8 @@ int run_startup(int argc, char** argv) {
     platform::reopen_closed_std_streams();
     platform::ignore_sigpipe();
     log::install_console_logger(log::Level::Info);
+    // Where the lines go on a Windows start without standard error.
+    if (auto log_file = log_file_path()) log::set_log_file(log_file.value());
     // Before the identity and the settings are touched, so a second instance
     // leaves them alone and writes nothing but its own line.
     ShellChoice shell = choose_shell(argc, argv);

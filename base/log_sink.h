@@ -10,4 +10,10 @@ namespace ombrel::log {
 // log's lock; a failed write is dropped.
 void write_log_line(std::string_view line);
 
+// The file (UTF-8 path) for the lines of a process without standard error,
+// handed over at start before the first line; its folder is created when
+// missing. Only the Windows sink uses it: on POSIX the lines go to standard
+// error whatever it is.
+void set_log_file(std::string_view path);
+
 }  // namespace ombrel::log

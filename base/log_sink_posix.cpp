@@ -6,6 +6,8 @@
 
 namespace ombrel::log {
 
+void set_log_file(std::string_view) {}
+
 // A closed or broken standard error drops the line.
 void write_log_line(std::string_view line) {
     const char* data = line.data();

@@ -1,13 +1,10 @@
 // A program of the GUI subsystem started from the Start menu or at login has no
-// standard error: its lines go to a file in the data directory instead,
-// %USERPROFILE%\.ombrel-wallpaper-client\ombrel-wallpaper-client.log, capped in
-// size (the previous file is kept as ….log.1). Started from a terminal or by a
-// test, with a standard error, it writes there like the other editions.
+// standard error: its lines go instead to the file the program names at start
+// (in the data directory), capped in size (the previous file is kept as
+// ….log.1). Started from a terminal or by a test, with a standard error, it
+// writes there like the other editions.
 #include <io.h>
 #include <windows.h>
-// windows.h first: the shell headers need its types.
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <string>
 
@@ -35,27 +32,33 @@ void write_standard_error(std::string_view line) {
     }
 }
 
-// The log file's path; empty when the profile folder is unknown.
-const std::wstring& log_file_path() {
-    static const std::wstring path = [] {
-        wchar_t* profile = nullptr;
-        std::wstring folder;
-        if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, &profile)))
-            folder = std::wstring(profile) + L"\\.ombrel-wallpaper-client";
-        ::CoTaskMemFree(profile);
-        if (folder.empty()) return std::wstring();
-        ::CreateDirectoryW(folder.c_str(), nullptr);  // the data directory, if start-up has not made it yet
-        return folder + L"\\ombrel-wallpaper-client.log";
-    }();
-    return path;
+// The log file's path; empty until the program names one.
+std::wstring g_path;
+
+std::wstring wide(std::string_view text) {
+    if (text.empty()) return {};
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
+    return result;
 }
 
 // Opened for appending once; reopened after the file was moved aside.
 HANDLE g_file = INVALID_HANDLE_VALUE;
 
+// The data directory, if start-up has not made it yet; once, before the first line.
+void create_folder_of(const std::wstring& path) {
+    static bool created = false;
+    if (created) return;
+    created = true;
+    const std::size_t slash = path.find_last_of(L"/\\");
+    if (slash != std::wstring::npos && slash > 0) ::CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+}
+
 void write_file(std::string_view line) {
-    const std::wstring& path = log_file_path();
+    const std::wstring& path = g_path;
     if (path.empty()) return;
+    create_folder_of(path);
     if (g_file == INVALID_HANDLE_VALUE) {
         g_file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -75,6 +78,8 @@ void write_file(std::string_view line) {
 }
 
 }  // namespace
+
+void set_log_file(std::string_view path) { g_path = wide(path); }
 
 void write_log_line(std::string_view line) {
     if (has_standard_error())

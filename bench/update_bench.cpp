@@ -35,13 +35,13 @@ int main(int argc, char** argv) {
     service.set_route("/pic", {{"body_size", kPictureBytes}});
     service.set_route("/today",
                       {{"body", nlohmann::json{{"file_name", "bench.jpg"}, {"url", service.url("/pic")}}.dump()}});
-    WallpaperUpdater updater;
-    PipelineConfig& config = updater.config();
+    PipelineConfig config;
     config.service_base_url = service.base_url();
     config.set_wallpaper = [](const std::string& path) { return desktop::set_wallpaper(path); };
+    WallpaperUpdater updater(std::move(config));
 
     // One warm-up of each, so the service has built the picture and the files exist.
-    if (!updater.update_wallpaper(true, RefreshMode::global).ok()) {
+    if (!updater.update_wallpaper(Download::forced, RefreshMode::global, updater.feed_generation()).ok()) {
         std::fprintf(stderr, "update failed during warm-up\n");
         return 1;
     }
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     std::vector<double> ours, theirs;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
-        auto done = updater.update_wallpaper(true, RefreshMode::global);
+        auto done = updater.update_wallpaper(Download::forced, RefreshMode::global, updater.feed_generation());
         ours.push_back(since_ms(start));
         if (!done.ok()) {
             std::fprintf(stderr, "update failed: %s\n", done.error().c_str());

@@ -1,6 +1,6 @@
 #include "desktop/opener_launcher.h"
 
-#include "desktop/url_launcher.h"
+#include "desktop/launcher_run.h"
 
 namespace ombrel::desktop {
 

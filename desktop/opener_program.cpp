@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/launcher_run.h"
 #include "desktop/program_search.h"
-#include "desktop/url_launcher.h"
 
 namespace ombrel::desktop {
 

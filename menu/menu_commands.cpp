@@ -16,12 +16,14 @@ namespace {
 // Also for a launcher that fails after the command has returned.
 void log_open_website_failure(const AppError& error) { LOG_ERROR("Failed to open website: {}", error.message); }
 
-bool is_feed_item(const std::string& id) { return id == "daily_china" || id == "daily_global"; }
+// The feed's name in the command's failure line.
+const char* feed_name(RefreshMode feed) { return feed == RefreshMode::china ? "China" : "Global"; }
 
 }  // namespace
 
 std::uint64_t note_menu_choice(TrayApp& app, const std::string& id) {
-    return is_feed_item(id) ? app.wallpaper.choose_feed() : app.wallpaper.feed_generation();
+    const MenuItemRow* item = find_menu_item(id);
+    return item && item->is_feed() ? app.wallpaper.choose_feed() : app.wallpaper.feed_generation();
 }
 
 Status apply_refresh_mode(TrayApp& app, RefreshMode requested, std::uint64_t feed_generation) {
@@ -39,7 +41,7 @@ Status apply_refresh_mode(TrayApp& app, RefreshMode requested, std::uint64_t fee
     if (auto rebuilt = rebuild_tray_menu(app, mode, autostart_shown_enabled(app.launch_at_login)); !rebuilt)
         return rebuilt;
     if (mode == RefreshMode::none) return {};
-    Status updated = app.wallpaper.update_wallpaper(true, requested, feed_generation);
+    Status updated = app.wallpaper.update_wallpaper(Download::forced, requested, feed_generation);
     if (!updated && updated.error() == kUpdateCancelled) return updated;  // a newer choice's command follows
     // Started even when the update failed (offline, setter refused): the feed
     // stays selected, and its worker's cycles are what retries it.
@@ -65,25 +67,30 @@ Status toggle_autostart(TrayApp& app) {
     return rebuild_tray_menu(app, app.state.refresh_mode, now_enabled);
 }
 
+void run_feed_choice(TrayApp& app, const MenuItemRow& item, std::uint64_t feed_generation) {
+    if (auto done = apply_refresh_mode(app, item.feed, feed_generation); !done)
+        LOG_ERROR("Failed to handle {} refresh mode: {}", feed_name(item.feed), done.error());
+}
+
+void run_toggle_autostart(TrayApp& app, const MenuItemRow&, std::uint64_t) {
+    if (auto done = toggle_autostart(app); !done) LOG_ERROR("Failed to toggle autostart: {}", done.error());
+}
+
+void run_open_website(TrayApp& app, const MenuItemRow&, std::uint64_t) {
+    if (auto done =
+            desktop::open_url(app.url_openers, app.wallpaper.config().service_base_url, log_open_website_failure);
+        !done)
+        log_open_website_failure(done.error_record());
+}
+
+void run_quit(TrayApp& app, const MenuItemRow&, std::uint64_t) { app.backend.exit(0); }
+
 void handle_menu_event(TrayApp& app, const std::string& id, std::uint64_t feed_generation) {
-    if (id == "daily_china") {
-        if (auto done = apply_refresh_mode(app, RefreshMode::china, feed_generation); !done)
-            LOG_ERROR("Failed to handle China refresh mode: {}", done.error());
-    } else if (id == "daily_global") {
-        if (auto done = apply_refresh_mode(app, RefreshMode::global, feed_generation); !done)
-            LOG_ERROR("Failed to handle Global refresh mode: {}", done.error());
-    } else if (id == "autostart") {
-        if (auto done = toggle_autostart(app); !done) LOG_ERROR("Failed to toggle autostart: {}", done.error());
-    } else if (id == "open_website") {
-        if (auto done =
-                desktop::open_url(app.url_openers, app.wallpaper.config().service_base_url, log_open_website_failure);
-            !done)
-            log_open_website_failure(done.error_record());
-    } else if (id == "quit") {
-        app.backend.exit(0);  // the worker is neither stopped nor awaited
-    } else {
+    const MenuItemRow* item = find_menu_item(id);
+    if (item && item->command)
+        item->command(app, *item, feed_generation);
+    else
         LOG_WARN("Unhandled menu item: {}", menu_id_debug_text(id));
-    }
 }
 
 }  // namespace ombrel

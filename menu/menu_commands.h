@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "menu/menu_items.h"
 #include "menu/tray_app.h"
 #include "state/refresh_mode.h"
 
@@ -14,7 +15,8 @@ namespace ombrel {
 // the feed choice the command acts for.
 std::uint64_t note_menu_choice(TrayApp& app, const std::string& id);
 
-// Dispatches one menu event by its item id; errors are logged here.
+// Dispatches one menu event by its item id to the item's command; an id of no
+// item that has a command is logged as unhandled.
 void handle_menu_event(TrayApp& app, const std::string& id, std::uint64_t feed_generation);
 
 // Switches to the requested feed, or off when it is already selected, on behalf
@@ -22,5 +24,12 @@ void handle_menu_event(TrayApp& app, const std::string& id, std::uint64_t feed_g
 Status apply_refresh_mode(TrayApp& app, RefreshMode requested, std::uint64_t feed_generation);
 
 Status toggle_autostart(TrayApp& app);
+
+// The commands of the menu's items (menu_items.cpp), each logging its own errors.
+void run_feed_choice(TrayApp& app, const MenuItemRow& item, std::uint64_t feed_generation);
+void run_toggle_autostart(TrayApp& app, const MenuItemRow& item, std::uint64_t feed_generation);
+void run_open_website(TrayApp& app, const MenuItemRow& item, std::uint64_t feed_generation);
+// Ends the program with status 0; the worker is neither stopped nor awaited.
+void run_quit(TrayApp& app, const MenuItemRow& item, std::uint64_t feed_generation);
 
 }  // namespace ombrel

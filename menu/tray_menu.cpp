@@ -2,24 +2,16 @@
 
 #include <string>
 
+#include "menu/menu_items.h"
+
 namespace ombrel {
 
-namespace {
-constexpr const char* kMark = " \u2713";  // a blank and CHECK MARK
-
-std::string label(const char* plain, bool marked) { return marked ? std::string(plain) + kMark : plain; }
-}  // namespace
-
 shell::MenuModel build_tray_menu(RefreshMode mode, bool autostart_enabled) {
-    return {
-        {"daily_china", label("每日壁纸刷新(中国)", mode == RefreshMode::china), true},
-        {"daily_global", label("每日壁纸刷新(国际)", mode == RefreshMode::global), true},
-        // An ordinary disabled item, not a native separator.
-        {"separator1", "--------------", false},
-        {"autostart", label("开机自启动", autostart_enabled), true},
-        {"open_website", "打开Ombrel壁纸网站", true},
-        {"quit", "退出", true},
-    };
+    const MenuState state{mode, autostart_enabled};
+    shell::MenuModel menu;
+    for (const MenuItemRow& item : menu_items())
+        menu.push_back({std::string(item.id), item.label(state), item.enabled});
+    return menu;
 }
 
 bool autostart_shown_enabled(const desktop::LaunchAtLogin& launch_at_login) {

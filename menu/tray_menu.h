@@ -9,7 +9,7 @@
 
 namespace ombrel {
 
-// The six items of the tray menu for a mode and the launch-at-login flag.
+// The items of the tray menu (menu_items.h) for a mode and the launch-at-login flag.
 shell::MenuModel build_tray_menu(RefreshMode mode, bool autostart_enabled);
 
 // Whether the menu marks launch at login: a failed query reads as off, silently.

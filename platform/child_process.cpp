@@ -18,28 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "base/format.h"
 #include "platform/error_text.h"
 #include "platform/running_children.h"
-
-// glibc 2.34 brought a spawn action that closes every descriptor from a given
-// one up; Apple has POSIX_SPAWN_CLOEXEC_DEFAULT instead. Elsewhere the parent
-// marks its descriptors close-on-exec before each spawn (a fallback: one that
-// another thread opens meanwhile may still slip through).
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-#define OMBREL_SPAWN_CLOSEFROM 1
-#elif !defined(__APPLE__)
-#define OMBREL_MARK_DESCRIPTORS_CLOEXEC 1
-#include <dirent.h>
-#include <sys/resource.h>
-
-#include <cstdlib>
-#endif
-
-extern char** environ;
+#include "platform/spawn_setup.h"
 
 namespace ombrel::platform {
 namespace {
+
+using namespace spawn_detail;
 
 using Clock = std::chrono::steady_clock;
 
@@ -90,91 +76,6 @@ int open_pipe(Pipe& pipe) {
     return 0;
 }
 
-class SpawnSetup {
-public:
-    SpawnSetup() {
-        actions_ok_ = ::posix_spawn_file_actions_init(&actions_) == 0;
-        attr_ok_ = ::posix_spawnattr_init(&attr_) == 0;
-    }
-    ~SpawnSetup() {
-        if (actions_ok_) ::posix_spawn_file_actions_destroy(&actions_);
-        if (attr_ok_) ::posix_spawnattr_destroy(&attr_);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    bool ok() const { return actions_ok_ && attr_ok_; }
-    posix_spawn_file_actions_t* actions() { return &actions_; }
-    posix_spawnattr_t* attr() { return &attr_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attr_;
-    bool actions_ok_ = false;
-    bool attr_ok_ = false;
-};
-
-// The app ignores SIGPIPE and may block signals; a child must not inherit that.
-// Each child leads a process group of its own: ending the group ends whatever
-// the child started too, and a Ctrl-C meant for the program does not reach it
-// before the program has decided what to do.
-int set_child_attributes(posix_spawnattr_t* attr) {
-    sigset_t empty;
-    sigemptyset(&empty);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP;
-#ifdef __APPLE__
-    flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
-#endif
-    if (int rc = ::posix_spawnattr_setsigmask(attr, &empty)) return rc;
-    if (int rc = ::posix_spawnattr_setsigdefault(attr, &defaults)) return rc;
-    if (int rc = ::posix_spawnattr_setpgroup(attr, 0)) return rc;
-    return ::posix_spawnattr_setflags(attr, flags);
-}
-
-// The child keeps only its standard descriptors: whatever the program holds
-// without close-on-exec (libcurl's sockets, for one) must not live on in a
-// child, or a browser opened meanwhile would keep a download's connection.
-// Runs after the standard streams are routed, so the capture pipes are already
-// in place as 1 and 2.
-int close_other_descriptors(posix_spawn_file_actions_t* actions) {
-#if defined(OMBREL_SPAWN_CLOSEFROM)
-    return ::posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
-#elif defined(OMBREL_MARK_DESCRIPTORS_CLOEXEC)
-    (void)actions;
-    const auto mark = [](int fd) {
-        const int flags = ::fcntl(fd, F_GETFD);
-        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-    };
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (dir == nullptr) dir = ::opendir("/dev/fd");
-    if (dir != nullptr) {
-        const int listing = ::dirfd(dir);
-        while (const dirent* entry = ::readdir(dir)) {
-            char* end = nullptr;
-            const long fd = std::strtol(entry->d_name, &end, 10);
-            if (end == entry->d_name || *end != '\0' || fd <= STDERR_FILENO || fd == listing) continue;
-            mark(static_cast<int>(fd));
-        }
-        ::closedir(dir);
-        return 0;
-    }
-    rlimit limit{};
-    const rlim_t highest = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                               ? std::min<rlim_t>(limit.rlim_cur, 65536)
-                               : 65536;
-    for (rlim_t fd = STDERR_FILENO + 1; fd < highest; ++fd) mark(static_cast<int>(fd));
-    return 0;
-#else
-    (void)actions;  // POSIX_SPAWN_CLOEXEC_DEFAULT, set with the signal attributes
-    return 0;
-#endif
-}
-
 int route_stream(posix_spawn_file_actions_t* actions, int target_fd, ChildStream mode, Pipe& pipe) {
     if (mode == ChildStream::null_device)
         return ::posix_spawn_file_actions_addopen(actions, target_fd, "/dev/null", O_WRONLY, 0);
@@ -206,19 +107,6 @@ ReadState drain(Capture& capture) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadState::open;
         capture.fd->reset();  // end of file, or a read error we cannot recover from
         return ReadState::closed;
-    }
-}
-
-void fill_outcome(ProcessOutcome& outcome, int status) {
-    if (WIFEXITED(status)) {
-        outcome.end = ProcessOutcome::End::exited;
-        outcome.code = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        outcome.end = ProcessOutcome::End::signaled;
-        outcome.code = WTERMSIG(status);
-#ifdef WCOREDUMP
-        outcome.core_dumped = WCOREDUMP(status);
-#endif
     }
 }
 
@@ -360,22 +248,6 @@ int await_end(Child& child, ProcessOutcome& outcome) {
 
 }  // namespace
 
-namespace {
-
-// posix_spawnp for a bare name, posix_spawn for a path; 0 or the error number
-// (posix_spawn reports failure through its return value, not errno).
-int spawn(pid_t& pid, const std::string& program, const std::vector<std::string>& args, SpawnSetup& setup) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    return program.find('/') == std::string::npos
-               ? ::posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), environ)
-               : ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
-}
-
-}  // namespace
-
 Result<ProcessOutcome> run_process(const ProcessOptions& options) {
     SpawnSetup setup;
     if (!setup.ok()) return platform::os_error(ENOMEM);
@@ -417,136 +289,6 @@ Result<ProcessOutcome> run_process(const ProcessOptions& options) {
     if (int error = collect(child, captures, outcome)) return platform::os_error(error);
     if (int error = await_end(child, outcome)) return platform::os_error(error);
     return outcome;
-}
-
-namespace {
-
-// Launchers still running, each with a thread waiting for its end.
-std::atomic<int> g_watched_launchers{0};
-
-// What start_detached shares with the thread that waits for the launcher.
-struct LauncherWait {
-    std::mutex mutex;
-    std::condition_variable ended_cv;
-    bool ended = false;
-    bool given_up = false;  // the starter stopped waiting: the end goes to on_late_end
-    ProcessOutcome outcome;
-    LateEnd on_late_end;
-};
-
-void wait_for_launcher(const std::shared_ptr<LauncherWait>& wait, pid_t pid) {
-    int status = 0;
-    ProcessOutcome outcome;
-    // Fails only when the end was taken elsewhere (SIGCHLD ignored): nothing is known of it then.
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    fill_outcome(outcome, status);
-    g_watched_launchers.fetch_sub(1);
-    LateEnd late;
-    {
-        const std::lock_guard lock(wait->mutex);
-        wait->ended = true;
-        wait->outcome = outcome;
-        if (wait->given_up) late = std::move(wait->on_late_end);
-    }
-    wait->ended_cv.notify_all();
-    if (late) late(outcome);
-}
-
-}  // namespace
-
-Result<std::optional<ProcessOutcome>> start_detached(const std::string& program, const std::vector<std::string>& args,
-                                                     std::chrono::milliseconds verdict_time, LateEnd on_late_end) {
-    if (g_watched_launchers.fetch_add(1) >= static_cast<int>(kMaxWatchedLaunchers)) {
-        g_watched_launchers.fetch_sub(1);
-        return platform::os_error(EAGAIN);
-    }
-    SpawnSetup setup;
-    int rc = setup.ok() ? 0 : ENOMEM;
-    if (rc == 0) rc = set_child_attributes(setup.attr());
-    if (rc == 0) rc = ::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (rc == 0) rc = ::posix_spawn_file_actions_addopen(setup.actions(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (rc == 0) rc = ::posix_spawn_file_actions_addopen(setup.actions(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (rc == 0) rc = close_other_descriptors(setup.actions());
-    pid_t pid = 0;
-    if (rc == 0) rc = spawn(pid, program, args, setup);
-    if (rc != 0) {
-        g_watched_launchers.fetch_sub(1);
-        return platform::os_error(rc);
-    }
-
-    auto wait = std::make_shared<LauncherWait>();
-    wait->on_late_end = std::move(on_late_end);
-    try {
-        std::thread([wait, pid] { wait_for_launcher(wait, pid); }).detach();
-    } catch (const std::system_error& error) {
-        // Nobody could reap it later: end it now rather than leave it unwatched.
-        ::kill(-pid, SIGKILL);
-        int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        g_watched_launchers.fetch_sub(1);
-        return platform::os_error(error.code().value());
-    }
-
-    std::unique_lock lock(wait->mutex);
-    if (wait->ended_cv.wait_for(lock, verdict_time, [&] { return wait->ended; }))
-        return std::optional<ProcessOutcome>(wait->outcome);
-    wait->given_up = true;
-    return std::optional<ProcessOutcome>();
-}
-
-namespace {
-
-const char* signal_name(int signal) {
-    switch (signal) {
-        case SIGHUP: return "SIGHUP";
-        case SIGINT: return "SIGINT";
-        case SIGQUIT: return "SIGQUIT";
-        case SIGILL: return "SIGILL";
-        case SIGTRAP: return "SIGTRAP";
-        case SIGABRT: return "SIGABRT";
-        case SIGBUS: return "SIGBUS";
-        case SIGFPE: return "SIGFPE";
-        case SIGKILL: return "SIGKILL";
-        case SIGUSR1: return "SIGUSR1";
-        case SIGSEGV: return "SIGSEGV";
-        case SIGUSR2: return "SIGUSR2";
-        case SIGPIPE: return "SIGPIPE";
-        case SIGALRM: return "SIGALRM";
-        case SIGTERM: return "SIGTERM";
-        case SIGCHLD: return "SIGCHLD";
-        case SIGCONT: return "SIGCONT";
-        case SIGSTOP: return "SIGSTOP";
-        case SIGTSTP: return "SIGTSTP";
-        case SIGTTIN: return "SIGTTIN";
-        case SIGTTOU: return "SIGTTOU";
-        case SIGURG: return "SIGURG";
-        case SIGXCPU: return "SIGXCPU";
-        case SIGXFSZ: return "SIGXFSZ";
-        case SIGVTALRM: return "SIGVTALRM";
-        case SIGPROF: return "SIGPROF";
-        case SIGWINCH: return "SIGWINCH";
-        case SIGIO: return "SIGIO";
-        case SIGSYS: return "SIGSYS";
-        default: return nullptr;
-    }
-}
-
-}  // namespace
-
-std::string describe_outcome(const ProcessOutcome& outcome) {
-    switch (outcome.end) {
-        case ProcessOutcome::End::exited: return format_message("exit status: {}", outcome.code);
-        case ProcessOutcome::End::signaled: {
-            std::string text = format_message("signal: {}", outcome.code);
-            if (const char* name = signal_name(outcome.code)) text += format_message(" ({})", name);
-            if (outcome.core_dumped) text += " (core dumped)";
-            return text;
-        }
-        case ProcessOutcome::End::timed_out: return "timed out";
-    }
-    return {};
 }
 
 }  // namespace ombrel::platform

@@ -5,13 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <vector>
 
 #include "platform/error_text.h"
-#include "platform/process_id.h"
+#include "platform/temp_file_name.h"
 
 namespace ombrel::platform {
 
@@ -36,11 +35,6 @@ bool is_directory(const std::string& path) {
 std::string directory_prefix(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string base_name(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file a write through `path` lands on. Links are followed the way open()
@@ -90,15 +84,8 @@ Result<std::optional<struct stat>> existing_target(const std::string& path) {
 // take, so a live writer's file is never taken for a killed one's, whatever
 // process id the name carries.
 int create_beside(const std::string& target, std::string_view prefix, std::string& path) {
-    static std::atomic<unsigned long> counter{0};
-    std::string stem = directory_prefix(target);
-    if (prefix.empty())
-        stem.append(".").append(base_name(target)).append(".tmp-");
-    else
-        stem.append(prefix);
-    stem.append(std::to_string(current_process_id())).append("-");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = stem + std::to_string(counter.fetch_add(1));
+        path = next_temp_name(target, prefix, "/");
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd >= 0) {
             struct stat info {};
@@ -186,15 +173,6 @@ Status write_whole_file(const std::string& path, std::string_view bytes) {
     if (::close(fd) != 0 && errno != EINTR) return os_error(errno);
     return {};
 }
-
-Status replace_file_atomically(const std::string& path, std::string_view bytes, std::string_view temp_prefix) {
-    FileReplacement replacement;
-    if (auto opened = replacement.open(path, temp_prefix); !opened) return opened;
-    if (auto written = replacement.append(bytes); !written) return written;
-    return replacement.commit();
-}
-
-FileReplacement::~FileReplacement() { discard(); }
 
 Status FileReplacement::open(const std::string& path, std::string_view temp_prefix) {
     discard();

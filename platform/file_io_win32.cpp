@@ -6,12 +6,11 @@
 #include <io.h>
 #include <windows.h>
 
-#include <atomic>
 #include <cerrno>
 
 #include "platform/error_text.h"
 #include "platform/file_io.h"
-#include "platform/process_id.h"
+#include "platform/temp_file_name.h"
 #include "platform/wide_text.h"
 #include "platform/windows_error.h"
 
@@ -29,17 +28,6 @@ bool is_directory(const std::string& path) {
 }
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-// Everything up to and including the last separator, or nothing for a bare name.
-std::string directory_prefix(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string base_name(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 HANDLE open_handle(const std::string& path, DWORD access, DWORD disposition) {
     return ::CreateFileW(to_native_path(path).c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
@@ -70,15 +58,8 @@ int descriptor_of(HANDLE file) {
 // with its name in `path`; INVALID_HANDLE_VALUE with the last error set when no
 // name could be taken.
 HANDLE create_beside(const std::string& target, std::string_view prefix, std::string& path) {
-    static std::atomic<unsigned long> counter{0};
-    std::string stem = directory_prefix(target);
-    if (prefix.empty())
-        stem.append(".").append(base_name(target)).append(".tmp-");
-    else
-        stem.append(prefix);
-    stem.append(std::to_string(current_process_id())).append("-");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = stem + std::to_string(counter.fetch_add(1));
+        path = next_temp_name(target, prefix, "/\\");
         HANDLE file = open_handle(path, GENERIC_WRITE, CREATE_NEW);
         if (file != INVALID_HANDLE_VALUE) return file;
         // A name left by an earlier process with the same id: take the next one.
@@ -138,15 +119,6 @@ Status write_whole_file(const std::string& path, std::string_view bytes) {
     if (!::CloseHandle(file)) return last_windows_error();
     return {};
 }
-
-Status replace_file_atomically(const std::string& path, std::string_view bytes, std::string_view temp_prefix) {
-    FileReplacement replacement;
-    if (auto opened = replacement.open(path, temp_prefix); !opened) return opened;
-    if (auto written = replacement.append(bytes); !written) return written;
-    return replacement.commit();
-}
-
-FileReplacement::~FileReplacement() { discard(); }
 
 Status FileReplacement::open(const std::string& path, std::string_view temp_prefix) {
     discard();

@@ -182,65 +182,6 @@ std::string transfer_error(CURL* h, CURLcode code, const char* detail, const Htt
     return text;
 }
 
-// Gathers the body in blocks that are filled and never grown, so a body held
-// in memory costs its own size and no more: a growing string would copy itself
-// into one twice its size, doubling the peak for a body near the limit.
-class MemoryReceiver : public HttpBodyReceiver {
-public:
-    static constexpr std::size_t kBlockBytes = std::size_t{1024} * 1024;
-
-    Status start(long status, std::optional<std::size_t> content_length) override {
-        status_ = status;
-        // The first block takes the whole announced length, so a body of known size lands in one piece.
-        if (content_length && *content_length > 0) first_block_ = *content_length;
-        return {};
-    }
-
-    Status append(std::string_view bytes) override {
-        if (blocks_.empty()) start_block(first_block_);
-        while (!bytes.empty()) {
-            std::string& block = blocks_.back();
-            const std::size_t room = block.capacity() - block.size();
-            if (room == 0) {
-                start_block(kBlockBytes);
-                continue;
-            }
-            const std::size_t taken = bytes.size() < room ? bytes.size() : room;
-            block.append(bytes.data(), taken);
-            bytes.remove_prefix(taken);
-            size_ += taken;
-        }
-        return {};
-    }
-
-    // The answer with its body in one string, releasing each block once it is copied.
-    HttpResponse take() {
-        HttpResponse response;
-        response.status = status_;
-        if (blocks_.size() == 1) {
-            response.body = std::move(blocks_.front());
-            return response;
-        }
-        response.body.reserve(size_);
-        for (std::string& block : blocks_) {
-            response.body += block;
-            std::string().swap(block);
-        }
-        return response;
-    }
-
-private:
-    void start_block(std::size_t capacity) {
-        blocks_.emplace_back();
-        blocks_.back().reserve(capacity);
-    }
-
-    long status_ = 0;
-    std::size_t first_block_ = kBlockBytes;
-    std::size_t size_ = 0;
-    std::vector<std::string> blocks_;
-};
-
 }  // namespace
 
 Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& receiver) {
@@ -296,23 +237,14 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
 
         const char* next = nullptr;
         curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
-        if (next == nullptr)
-            return make_error(format_message("redirect with HTTP status {} has no Location header", status));
-        if (followed == kMaxRedirects) return make_error(format_message("more than {} redirects", kMaxRedirects));
+        if (next == nullptr) return make_error(missing_location_error(status));
+        if (followed == kMaxRedirects) return make_error(too_many_redirects_error());
         const char* current = nullptr;
         curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &current);
         // The request's own headers must not leave in clear text once it went over TLS.
-        if (scheme_of(current != nullptr ? current : url) == "https" && scheme_of(next) == "http")
-            return make_error("refusing a redirect from https to http");
+        if (is_downgrade(current != nullptr ? current : url, next)) return make_error(downgrade_error());
         url = next;
     }
-}
-
-Result<HttpResponse> http_get(const HttpRequest& request) {
-    MemoryReceiver receiver;
-    auto status = http_get_streamed(request, receiver);
-    if (!status) return status.error_record();
-    return receiver.take();
 }
 
 }  // namespace ombrel::platform

@@ -288,23 +288,6 @@ private:
     Timing timing_;
 };
 
-class MemoryReceiver : public HttpBodyReceiver {
-public:
-    Status start(long status, std::optional<std::size_t> content_length) override {
-        response_.status = status;
-        if (content_length) response_.body.reserve(*content_length);
-        return {};
-    }
-    Status append(std::string_view bytes) override {
-        response_.body.append(bytes);
-        return {};
-    }
-    HttpResponse take() { return std::move(response_); }
-
-private:
-    HttpResponse response_;
-};
-
 }  // namespace
 
 Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& receiver) {
@@ -335,23 +318,13 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
         auto hop = exchange.send(url);
         if (!hop) return hop.error_record();
         if (!hop.value().redirect) return hop.value().status;
-        if (!hop.value().location)
-            return make_error(
-                format_message("redirect with HTTP status {} has no Location header", hop.value().status));
-        if (followed == kMaxRedirects) return make_error(format_message("more than {} redirects", kMaxRedirects));
+        if (!hop.value().location) return make_error(missing_location_error(hop.value().status));
+        if (followed == kMaxRedirects) return make_error(too_many_redirects_error());
         const std::string next = resolve_location(url, *hop.value().location);
         // The request's own headers must not leave in clear text once it went over TLS.
-        if (scheme_of(url) == "https" && scheme_of(next) == "http")
-            return make_error("refusing a redirect from https to http");
+        if (is_downgrade(url, next)) return make_error(downgrade_error());
         url = next;
     }
-}
-
-Result<HttpResponse> http_get(const HttpRequest& request) {
-    MemoryReceiver receiver;
-    auto status = http_get_streamed(request, receiver);
-    if (!status) return status.error_record();
-    return receiver.take();
 }
 
 }  // namespace ombrel::platform

@@ -27,6 +27,18 @@ std::string scheme_of(std::string_view url) {
     return scheme;
 }
 
+bool is_downgrade(std::string_view from_url, std::string_view to_url) {
+    return scheme_of(from_url) == "https" && scheme_of(to_url) == "http";
+}
+
+std::string missing_location_error(long status) {
+    return format_message("redirect with HTTP status {} has no Location header", status);
+}
+
+std::string too_many_redirects_error() { return format_message("more than {} redirects", kMaxRedirects); }
+
+std::string downgrade_error() { return "refusing a redirect from https to http"; }
+
 std::string body_limit_error(std::size_t limit) {
     return format_message("response body exceeds the limit of {} bytes", limit);
 }

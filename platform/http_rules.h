@@ -16,6 +16,12 @@ bool has_line_break_or_nul(const std::string& text);
 // The scheme of an absolute URL in lower case; empty when there is none.
 std::string scheme_of(std::string_view url);
 
+// A redirect from https to http, which would send the request's own headers in clear text.
+bool is_downgrade(std::string_view from_url, std::string_view to_url);
+
+std::string missing_location_error(long status);
+std::string too_many_redirects_error();
+std::string downgrade_error();
 std::string body_limit_error(std::size_t limit);
 std::string deadline_error(long seconds);
 std::string low_speed_error(long bytes_per_second, long seconds);

@@ -24,4 +24,10 @@ Result<std::string> get_app_dir() {
     return path;
 }
 
+Result<std::string> log_file_path() {
+    auto home = platform::data_home_directory();
+    if (!home) return home;
+    return join_path(join_path(home.value(), kDataDirectoryName), "ombrel-wallpaper-client.log");
+}
+
 }  // namespace ombrel

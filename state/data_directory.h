@@ -17,4 +17,9 @@ std::string join_path(std::string_view dir, std::string_view name);
 // there yet. Whatever already exists at the path is taken as the directory.
 Result<std::string> get_app_dir();
 
+// The log file of a program without standard error (the Windows edition
+// started from the Start menu or at login), in the data directory; nothing is
+// created here.
+Result<std::string> log_file_path();
+
 }  // namespace ombrel

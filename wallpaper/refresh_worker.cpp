@@ -54,9 +54,10 @@ bool RefreshWorker::running() const {
 }
 
 Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode feed, std::uint64_t generation) {
-    return spawn_refresh_worker(
-        feed, std::chrono::duration_cast<std::chrono::milliseconds>(REFRESH_INTERVAL),
-        [&updater, generation](RefreshMode mode) { return updater.update_wallpaper(false, mode, generation); });
+    return spawn_refresh_worker(feed, std::chrono::duration_cast<std::chrono::milliseconds>(REFRESH_INTERVAL),
+                                [&updater, generation](RefreshMode mode) {
+                                    return updater.update_wallpaper(Download::unless_stored, mode, generation);
+                                });
 }
 
 Result<RefreshWorker> spawn_refresh_worker(RefreshMode feed, std::chrono::milliseconds interval,

@@ -39,7 +39,7 @@ Status WallpaperUpdater::reapply_last_picture() {
     return result;
 }
 
-Status WallpaperUpdater::update_locked(bool force, RefreshMode mode, std::uint64_t generation) {
+Status WallpaperUpdater::update_locked(Download download, RefreshMode mode, std::uint64_t generation) {
     if (superseded(generation)) return make_error(std::string(kUpdateCancelled));
     PipelineConfig config = config_;
     config.cancelled = [this, generation] { return superseded(generation); };
@@ -48,7 +48,7 @@ Status WallpaperUpdater::update_locked(bool force, RefreshMode mode, std::uint64
     if (!info) return make_error(log_safe_text(info.error()));
     const WallpaperInfo& picture = info.value();
 
-    if (!force) {
+    if (download == Download::unless_stored) {
         // A failed path lookup counts as absent; the next step asks again and reports it.
         const auto cached = wallpaper_path(picture.file_name);
         // Whatever entry the name has counts as present. Only a regular file is worth
@@ -72,14 +72,14 @@ Status WallpaperUpdater::update_locked(bool force, RefreshMode mode, std::uint64
     return set_picture(path.value(), picture.file_name);
 }
 
-Status WallpaperUpdater::update_wallpaper(bool force, RefreshMode mode, std::uint64_t generation) {
+Status WallpaperUpdater::update_wallpaper(Download download, RefreshMode mode, std::uint64_t generation) {
     std::lock_guard<std::mutex> lock(mutex_);
     // Temporary files of killed writers are swept once, before the first update.
     if (!leftovers_swept_) {
         leftovers_swept_ = true;
         sweep_leftovers();
     }
-    Status result = update_locked(force, mode, generation);
+    Status result = update_locked(download, mode, generation);
     // The answer's and the transfer's buffers are gone by now; without this
     // their pages could stay resident in an idle program until the next update.
     platform::release_free_memory();

@@ -16,33 +16,32 @@ namespace ombrel {
 // The error of an update that a newer feed choice made pointless.
 inline constexpr std::string_view kUpdateCancelled = "cancelled: another feed was chosen";
 
+// Whether an update downloads the picture even when it is stored already.
+enum class Download { forced, unless_stored };
+
 // Runs whole wallpaper updates against one pipeline and remembers what they did.
 class WallpaperUpdater {
 public:
-    WallpaperUpdater() = default;
     explicit WallpaperUpdater(PipelineConfig config) : config_(std::move(config)) {}
     WallpaperUpdater(const WallpaperUpdater&) = delete;
     WallpaperUpdater& operator=(const WallpaperUpdater&) = delete;
 
     const PipelineConfig& config() const { return config_; }
-    // Set up before the first update; tests adjust it between updates.
-    PipelineConfig& config() { return config_; }
 
-    // One whole wallpaper update of a feed (china or global): ask the service,
-    // download the picture unless it is cached and the update not forced, then
-    // set it on every desktop. A cached picture that this updater has not set
-    // with success since (its setting failed, or it was stored before the start)
-    // is set without a download; the one it set last is left alone. After a
-    // successful set the oldest pictures go while the cache is over its limit.
-    // The first update sweeps leftovers of killed writers.
+    // One whole wallpaper update of a feed (china or global) on behalf of the feed
+    // choice `generation`: ask the service, download the picture unless it is
+    // cached and the download not forced, then set it on every desktop. A cached
+    // picture that this updater has not set with success since (its setting
+    // failed, or it was stored before the start) is set without a download; the
+    // one it set last is left alone. After a successful set the oldest pictures go
+    // while the cache is over its limit. The first update sweeps leftovers of
+    // killed writers.
     // Blocks the calling thread for the whole update. Updates are serialised: a
     // second caller waits until the running one ends.
-    Status update_wallpaper(bool force, RefreshMode mode) { return update_wallpaper(force, mode, feed_generation()); }
-
-    // The same update on behalf of the feed choice `generation`: once a newer
-    // choice is made it is cancelled (kUpdateCancelled), its download stopped and
-    // its temporary file removed, and it never sets its picture after that.
-    Status update_wallpaper(bool force, RefreshMode mode, std::uint64_t generation);
+    // Once a newer feed choice is made the update is cancelled (kUpdateCancelled),
+    // its download stopped and its temporary file removed, and it never sets its
+    // picture after that.
+    Status update_wallpaper(Download download, RefreshMode mode, std::uint64_t generation);
 
     // Sets the picture this updater set last once more, through the same setter: the
     // desktop changed under it (another Space became active, a display was added) and
@@ -56,7 +55,7 @@ public:
     std::uint64_t feed_generation() const { return feed_generation_.load(); }
 
 private:
-    Status update_locked(bool force, RefreshMode mode, std::uint64_t generation);
+    Status update_locked(Download download, RefreshMode mode, std::uint64_t generation);
     bool superseded(std::uint64_t generation) const { return feed_generation_.load() != generation; }
     Status set_picture(const std::string& path, const std::string& file_name);
 

@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "desktop/url_launcher.h"
+#include "desktop/launcher_run.h"
 #include "tests/support/fake_program.h"
 #include "tests/support/test_env.h"
 

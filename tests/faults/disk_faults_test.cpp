@@ -85,13 +85,13 @@ TEST_F(DiskFaultTest, ADiskThatFillsPartWayThroughAPictureLeavesNoPartOfIt) {
     serve_info("today.jpg", service_->url("/pic"));
 
     // A forced run keeps the picture already stored under the name.
-    auto forced = updater_.update_wallpaper(true, RefreshMode::global);
+    auto forced = update(Download::forced, RefreshMode::global);
     ASSERT_FALSE(forced.ok());
     EXPECT_EQ(forced.error(), "No space left on device");
     EXPECT_EQ(read_file(data("today.jpg")), "yesterday's picture");
 
     serve_info("new.jpg", service_->url("/pic"));
-    auto fresh = updater_.update_wallpaper(false, RefreshMode::global);
+    auto fresh = update(Download::unless_stored, RefreshMode::global);
     ASSERT_FALSE(fresh.ok());
     EXPECT_EQ(fresh.error(), "No space left on device");
     EXPECT_EQ(stored_names(), (std::set<std::string>{"device_uuid.txt", "today.jpg"}));
@@ -99,7 +99,7 @@ TEST_F(DiskFaultTest, ADiskThatFillsPartWayThroughAPictureLeavesNoPartOfIt) {
 
     // Nothing under the name counts as cached: once the picture fits, it is fetched and set.
     service_->set_route("/pic", {{"body", "small picture"}});
-    auto retried = updater_.update_wallpaper(false, RefreshMode::global);
+    auto retried = update(Download::unless_stored, RefreshMode::global);
     ASSERT_TRUE(retried.ok()) << retried.error();
     EXPECT_EQ(read_file(data("new.jpg")), "small picture");
     EXPECT_NE(setter_calls(), "");
@@ -131,7 +131,7 @@ TEST_F(DiskFaultTest, AReadOnlyDataDirectoryFailsEveryWriteWithTheSystemsTextAnd
 
     // Without an identity file none can be made, and no request goes out.
     ASSERT_TRUE(disk.set_read_only(true)) << std::strerror(errno);
-    auto no_identity = updater_.update_wallpaper(true, RefreshMode::global);
+    auto no_identity = update(Download::forced, RefreshMode::global);
     ASSERT_FALSE(no_identity.ok());
     EXPECT_EQ(no_identity.error(), "Read-only file system");
     EXPECT_TRUE(service_->requests().empty());
@@ -141,7 +141,7 @@ TEST_F(DiskFaultTest, AReadOnlyDataDirectoryFailsEveryWriteWithTheSystemsTextAnd
     ASSERT_TRUE(disk.set_read_only(true));
     for (const std::string name : {"today.jpg", "other.jpg"}) {
         serve_info(name, service_->url("/pic"));
-        auto done = updater_.update_wallpaper(true, RefreshMode::global);
+        auto done = update(Download::forced, RefreshMode::global);
         ASSERT_FALSE(done.ok()) << name;
         EXPECT_EQ(done.error(), "Read-only file system") << name;
     }
@@ -160,7 +160,7 @@ TEST_F(DiskFaultTest, AFileWhereTheDataDirectoryBelongsGivesNotADirectory) {
     write_file(home_.data_dir(), "not a directory");
     serve_info("today.jpg", service_->url("/pic"));
 
-    auto done = updater_.update_wallpaper(true, RefreshMode::global);
+    auto done = update(Download::forced, RefreshMode::global);
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.error(), "Not a directory");
     EXPECT_TRUE(service_->requests().empty());

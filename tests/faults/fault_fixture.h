@@ -15,6 +15,7 @@
 
 #include "desktop/setter_osascript.h"
 #include "tests/support/fake_program.h"
+#include "tests/support/lazy_updater.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
 #include "wallpaper/pipeline_config.h"
@@ -70,8 +71,10 @@ protected:
     TempDir scratch_;
     std::filesystem::path setter_calls_ = scratch_.path() / "osascript-calls";
     FakePrograms fakes_;
-    WallpaperUpdater updater_;
-    PipelineConfig& config_ = updater_.config();
+    PipelineConfig config_;
+    LazyUpdater lazy_updater_{config_};
+    WallpaperUpdater& updater() { return lazy_updater_.get(); }
+    Status update(Download download, RefreshMode mode) { return lazy_updater_.update(download, mode); }
 };
 
 }  // namespace ombrel::testing

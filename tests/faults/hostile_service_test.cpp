@@ -63,7 +63,7 @@ TEST_F(HostileServiceTest, AHugePictureIsRefusedAtTheLimitWithoutHoldingItInMemo
 #endif
         const auto started = steady_clock::now();
 
-        auto done = updater_.update_wallpaper(false, RefreshMode::global);
+        auto done = update(Download::unless_stored, RefreshMode::global);
 
         ASSERT_FALSE(done.ok());
         EXPECT_EQ(done.error(), limit_error);
@@ -91,7 +91,7 @@ TEST_F(HostileServiceTest, ALargePictureArrivesWholeWithOrWithoutAnAnnouncedLeng
     for (const bool announced : {true, false}) {
         service_->set_route("/pic", {{"body_size", kBytes}, {"content_length", announced}});
         serve_info("large.jpg", service_->url("/pic"));
-        auto done = updater_.update_wallpaper(true, RefreshMode::global);
+        auto done = update(Download::forced, RefreshMode::global);
         ASSERT_TRUE(done.ok()) << done.error();
         EXPECT_TRUE(read_file(home_.data_dir() / "large.jpg") == expected) << "announced: " << announced;
     }
@@ -111,7 +111,7 @@ TEST_F(HostileServiceTest, ASlowServiceAnswerOrPictureIsGivenUpWithinAMinute) {
 
     auto answer =
         std::async(std::launch::async, [&] { return fetch_wallpaper_info(slow_service_config, RefreshMode::global); });
-    auto picture = std::async(std::launch::async, [&] { return updater_.update_wallpaper(true, RefreshMode::global); });
+    auto picture = std::async(std::launch::async, [&] { return update(Download::forced, RefreshMode::global); });
 
     // The picture is written to disk while it arrives.
     std::uintmax_t partial_bytes = 0;
@@ -161,7 +161,7 @@ TEST_F(HostileServiceTest, NoRequestFollowsARedirectFromHttpsToHttp) {
                 ? redirect_to(service_->url("/today"))
                 : nlohmann::json{
                       {"body", nlohmann::json{{"file_name", "today.jpg"}, {"url", secure.url("/pic")}}.dump()}});
-        auto done = updater_.update_wallpaper(true, RefreshMode::global);
+        auto done = update(Download::forced, RefreshMode::global);
         ASSERT_FALSE(done.ok());
         EXPECT_EQ(done.error(), "refusing a redirect from https to http");
     }
@@ -196,11 +196,11 @@ TEST_F(HostileServiceTest, HostileFileNamesAreRefusedBeforeAnyDownload) {
          "response body is not valid UTF-8"},
     };
     service_->set_route("/pic", {{"body", "picture"}});
-    for (const bool force : {false, true}) {
+    for (const Download download : {Download::unless_stored, Download::forced}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (force ? ", forced" : ""));
+            SCOPED_TRACE(std::string(c.what) + (download == Download::forced ? ", forced" : ""));
             serve_answer(c.answer);
-            auto done = updater_.update_wallpaper(force, RefreshMode::global);
+            auto done = update(download, RefreshMode::global);
             ASSERT_FALSE(done.ok());
             EXPECT_EQ(done.error(), c.error);
         }
@@ -213,8 +213,8 @@ TEST_F(HostileServiceTest, FileNamesPastTheSystemsLimitFailWithItsTextAndTheLong
     service_->set_route("/pic", {{"body", "picture"}});
     for (const std::size_t length : {std::size_t{256}, std::size_t{4096}}) {
         serve_info(std::string(length, 'n'), service_->url("/pic"));
-        for (const bool force : {false, true}) {
-            auto done = updater_.update_wallpaper(force, RefreshMode::global);
+        for (const Download download : {Download::unless_stored, Download::forced}) {
+            auto done = update(download, RefreshMode::global);
             ASSERT_FALSE(done.ok()) << length;
             EXPECT_EQ(done.error(), "File name too long") << length;
         }
@@ -225,7 +225,7 @@ TEST_F(HostileServiceTest, FileNamesPastTheSystemsLimitFailWithItsTextAndTheLong
     // need a longer one on the way.
     const std::string longest(255, 'l');
     serve_info(longest, service_->url("/pic"));
-    auto done = updater_.update_wallpaper(true, RefreshMode::global);
+    auto done = update(Download::forced, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
     EXPECT_EQ(read_file(home_.data_dir() / longest), "picture");
     EXPECT_EQ(stored_names(), (std::set<std::string>{"device_uuid.txt", longest}));
@@ -240,7 +240,7 @@ TEST_F(HostileServiceTest, APictureThatIsNotAnImageIsStoredAndHandedToTheSetterA
         {{"body", page}, {"headers", nlohmann::json::array({nlohmann::json::array({"Content-Type", "text/html"})})}});
     serve_info("today.jpg", service_->url("/pic"));
 
-    auto done = updater_.update_wallpaper(false, RefreshMode::global);
+    auto done = update(Download::unless_stored, RefreshMode::global);
 
     ASSERT_TRUE(done.ok()) << done.error();
     const fs::path stored = home_.data_dir() / "today.jpg";

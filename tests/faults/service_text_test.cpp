@@ -43,12 +43,12 @@ TEST_F(ServiceTextTest, ControlCharactersFromTheServiceNeverReachALogLineRaw) {
         {"line break in the URL", nlohmann::json{{"file_name", "u.jpg"}, {"url", pic + "\nERROR - forged"}}.dump(), ""},
     };
     service_->set_route("/pic", {{"body", "picture"}});
-    for (const bool force : {false, true}) {
+    for (const Download download : {Download::unless_stored, Download::forced}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (force ? ", forced" : ""));
+            SCOPED_TRACE(std::string(c.what) + (download == Download::forced ? ", forced" : ""));
             serve_answer(c.answer);
             CapturedStderr log;
-            auto done = updater_.update_wallpaper(force, RefreshMode::global);
+            auto done = update(download, RefreshMode::global);
             ASSERT_FALSE(done.ok());
             if (!c.error.empty()) {
                 EXPECT_EQ(done.error(), c.error);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "desktop/login_item_launchd.h"
+#include "menu/menu_items.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/test_env.h"
 
@@ -55,6 +56,38 @@ TEST(TrayMenu, LabelsForEveryModeAndAutostartFlag) {
             EXPECT_EQ(menu[i].enabled, i != 2) << menu[i].id;
         }
     }
+}
+
+// How each item is dispatched: the feeds are the two feed items, quit alone runs on
+// the loop's thread, and the disabled row has no command.
+TEST(TrayMenu, ItemsCarryTheirFeedThreadAndCommand) {
+    struct Case {
+        const char* id;
+        RefreshMode feed;
+        RunsOn runs_on;
+        bool has_command;
+    };
+    const Case cases[] = {
+        {"daily_china", RefreshMode::china, RunsOn::command_thread, true},
+        {"daily_global", RefreshMode::global, RunsOn::command_thread, true},
+        {"separator1", RefreshMode::none, RunsOn::command_thread, false},
+        {"autostart", RefreshMode::none, RunsOn::command_thread, true},
+        {"open_website", RefreshMode::none, RunsOn::command_thread, true},
+        {"quit", RefreshMode::none, RunsOn::loop_thread, true},
+    };
+    ASSERT_EQ(menu_items().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const MenuItemRow& item = menu_items()[i];
+        SCOPED_TRACE(cases[i].id);
+        EXPECT_EQ(item.id, cases[i].id);
+        EXPECT_EQ(item.feed, cases[i].feed);
+        EXPECT_EQ(item.is_feed(), cases[i].feed != RefreshMode::none);
+        EXPECT_EQ(item.runs_on, cases[i].runs_on);
+        EXPECT_EQ(item.command != nullptr, cases[i].has_command);
+        EXPECT_EQ(find_menu_item(cases[i].id), &item);
+    }
+    EXPECT_EQ(find_menu_item("Quit"), nullptr);  // exact bytes
+    EXPECT_EQ(find_menu_item("quit "), nullptr);
 }
 
 const std::array<std::uint8_t, 16> kPixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};

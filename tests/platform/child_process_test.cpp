@@ -1,4 +1,5 @@
 #include "platform/child_process.h"
+#include "platform/detached_launcher.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

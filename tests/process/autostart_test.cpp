@@ -51,10 +51,10 @@ TEST_F(AutostartTest, TurningItOnWritesTheAgentThatLaterStartsSeeAndTurningItOff
             << plist;
 
         // A feed command rebuilds the menu with the autostart mark kept, even when its update fails (no service).
-        ASSERT_TRUE(client.send_line("daily_global"));
+        ASSERT_TRUE(client.send_line(kGlobal.id));
         const auto with_feed = client.wait_for_menu(3);
         ASSERT_TRUE(with_feed) << client.stderr_text();
-        EXPECT_EQ(marked_ids(*with_feed), (std::vector<std::string>{"daily_global", "autostart"}));
+        EXPECT_EQ(marked_ids(*with_feed), (std::vector<std::string>{kGlobal.id, "autostart"}));
         quit_with_status_zero(client);
     }
 
@@ -62,12 +62,12 @@ TEST_F(AutostartTest, TurningItOnWritesTheAgentThatLaterStartsSeeAndTurningItOff
     ClientProcess client(options());
     const auto first = client.wait_for_menu(1);
     ASSERT_TRUE(first) << client.stderr_text();
-    EXPECT_EQ(marked_ids(*first), (std::vector<std::string>{"daily_global", "autostart"}));
+    EXPECT_EQ(marked_ids(*first), (std::vector<std::string>{kGlobal.id, "autostart"}));
 
     ASSERT_TRUE(client.send_line("autostart"));
     const auto disabled = client.wait_for_menu(2);
     ASSERT_TRUE(disabled) << client.stderr_text();
-    EXPECT_EQ(marked_ids(*disabled), std::vector<std::string>{"daily_global"});
+    EXPECT_EQ(marked_ids(*disabled), std::vector<std::string>{kGlobal.id});
     EXPECT_TRUE(client.wait_for_stderr_line([](const std::string& l) { return l == "INFO - Autostart disabled"; }));
     EXPECT_FALSE(std::filesystem::exists(agent_file()));
     EXPECT_TRUE(std::filesystem::is_directory(agent_file().parent_path()));

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "menu/menu_items.h"
 #include "state/refresh_mode.h"
 #include "tests/support/client_process.h"
 #include "tests/support/fake_program.h"
@@ -43,6 +44,13 @@ inline bool starts_with(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The id of the menu item that chooses `feed`.
+inline std::string feed_item_id(RefreshMode feed) {
+    for (const MenuItemRow& item : menu_items())
+        if (item.feed == feed) return std::string(item.id);
+    return {};
+}
+
 // The feed-specific values the fixture serves.
 struct Feed {
     RefreshMode mode;
@@ -55,14 +63,14 @@ struct Feed {
 };
 
 inline const Feed kChina{RefreshMode::china,
-                         "daily_china",
+                         feed_item_id(RefreshMode::china),
                          "china",
                          "/zh-cn/today",
                          "china-2024-05-01.jpg",
                          "china picture bytes",
                          "ERROR - Failed to handle China refresh mode: "};
 inline const Feed kGlobal{RefreshMode::global,
-                          "daily_global",
+                          feed_item_id(RefreshMode::global),
                           "global",
                           "/today",
                           "global 2024-05-01.jpg",

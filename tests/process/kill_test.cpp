@@ -171,7 +171,7 @@ TEST_F(KillWithQuitSignalTest, SigtermDuringAStuckFeedCommandEndsWithZeroAtOnce)
     EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
     const auto menus = client.menus();
     ASSERT_EQ(menus.size(), 2u) << "the command's menu block was lost";
-    EXPECT_EQ(marked_ids(menus[1]), std::vector<std::string>{"daily_global"});
+    EXPECT_EQ(marked_ids(menus[1]), std::vector<std::string>{kGlobal.id});
     EXPECT_EQ(client.stderr_text().find("Downloaded wallpaper"), std::string::npos) << "the transfer finished";
 }
 

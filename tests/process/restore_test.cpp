@@ -20,7 +20,7 @@ TEST_F(RestoreTest, SavedFeedIsDownloadedAgainAndSetOnceAtStart) {
     ASSERT_TRUE(client.wait_for_stderr_prefix("INFO - Restored refresh mode: global")) << client.stderr_text();
     const auto menu = client.wait_for_menu(1);
     ASSERT_TRUE(menu);
-    EXPECT_EQ(marked_ids(*menu), std::vector<std::string>{"daily_global"});
+    EXPECT_EQ(marked_ids(*menu), std::vector<std::string>{kGlobal.id});
 
     EXPECT_EQ(lines_starting_with(client, {"INFO - Loaded config", "INFO - Downloaded", "INFO - Wallpaper",
                                            "INFO - Restored", "ERROR", "WARN"}),
@@ -62,7 +62,7 @@ TEST_F(RestoreTest, FailedRestoreIsLoggedAndTheFeedStaysSelected) {
 
         const auto menu = client.wait_for_menu(1);
         ASSERT_TRUE(menu);
-        EXPECT_EQ(marked_ids(*menu), std::vector<std::string>{"daily_china"});
+        EXPECT_EQ(marked_ids(*menu), std::vector<std::string>{kChina.id});
         EXPECT_TRUE(osascript_calls().empty());
         EXPECT_FALSE(std::filesystem::exists(data_dir() / kChina.file_name));
         if (c.service_up) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "menu/menu_items.h"
+#include "menu/tray_menu.h"
 #include "tests/support/client_process.h"
 #include "tests/support/test_env.h"
 
@@ -14,13 +16,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string> kMenuIds = {"daily_china", "daily_global", "separator1",
-                                           "autostart",   "open_website", "quit"};
+// The ids the menu's table lists, in its order.
+std::vector<std::string> menu_ids() {
+    std::vector<std::string> ids;
+    for (const MenuItemRow& item : menu_items()) ids.emplace_back(item.id);
+    return ids;
+}
 
 std::vector<std::string> ids_of(const PrintedMenu& menu) {
     std::vector<std::string> ids;
     for (const auto& item : menu) ids.push_back(item.id);
     return ids;
+}
+
+// The menu the console prints for the table's items in that state.
+PrintedMenu printed_menu(RefreshMode mode, bool autostart) {
+    PrintedMenu menu;
+    for (const auto& item : build_tray_menu(mode, autostart)) menu.push_back({item.id, item.label, item.enabled});
+    return menu;
 }
 
 bool marked(const PrintedItem& item) {
@@ -69,7 +82,8 @@ TEST_F(StartupTest, FirstStartCreatesTheDataDirectoryAndIdentityAndShowsTheMenu)
     // No saved feed: nothing loaded, restored or marked.
     EXPECT_EQ(client.stderr_text().find("Loaded config"), std::string::npos);
     EXPECT_EQ(client.stderr_text().find("Restored refresh mode"), std::string::npos);
-    EXPECT_EQ(ids_of(*menu), kMenuIds);
+    EXPECT_EQ(ids_of(*menu), menu_ids());
+    EXPECT_EQ(*menu, printed_menu(RefreshMode::none, false));
     EXPECT_FALSE(marked((*menu)[0]));
     EXPECT_FALSE(marked((*menu)[1]));
     EXPECT_FALSE((*menu)[2].enabled);
@@ -98,7 +112,7 @@ TEST_F(StartupTest, WithoutHomeTheIdentityFailsButTheMenuStillAppears) {
     const auto lines = client.stderr_lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "ERROR - Failed to initialize UUID: environment variable not found");
-    EXPECT_EQ(ids_of(*menu), kMenuIds);
+    EXPECT_EQ(ids_of(*menu), menu_ids());
     EXPECT_FALSE(marked((*menu)[0]) || marked((*menu)[1]));
 }
 

@@ -9,6 +9,7 @@
 
 #include "desktop/setter_osascript.h"
 #include "tests/support/fake_program.h"
+#include "tests/support/lazy_updater.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
 
@@ -61,14 +62,16 @@ protected:
     testing::TempDir scratch_;
     fs::path setter_calls_ = scratch_.path() / "osascript-calls";
     testing::FakePrograms fakes_;
-    WallpaperUpdater updater_;
-    PipelineConfig& config_ = updater_.config();
+    PipelineConfig config_;
+    testing::LazyUpdater lazy_updater_{config_};
+    WallpaperUpdater& updater() { return lazy_updater_.get(); }
+    Status update(Download download, RefreshMode mode) { return lazy_updater_.update(download, mode); }
 };
 std::unique_ptr<TestService> UpdateTest::service_;
 
 TEST_F(UpdateTest, AFirstRunDownloadsStoresAndSetsThePicture) {
     testing::CapturedStderr log;
-    auto done = updater_.update_wallpaper(false, RefreshMode::global);
+    auto done = update(Download::unless_stored, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
 
     EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
@@ -84,13 +87,13 @@ TEST_F(UpdateTest, AFirstRunDownloadsStoresAndSetsThePicture) {
 TEST_F(UpdateTest, AnUnforcedRunSkipsAnyEntryAlreadyUnderTheName) {
     // Set once, so the unforced runs below find the picture last set.
     serve_picture("today.jpg", "set earlier");
-    ASSERT_TRUE(updater_.update_wallpaper(true, RefreshMode::china).ok());
+    ASSERT_TRUE(update(Download::forced, RefreshMode::china).ok());
     testing::write_file(picture_path(), "cached");
     fs::create_directories(home_.data_dir() / "folder.jpg");
     for (const std::string name : {"today.jpg", "folder.jpg"}) {
         serve_picture(name, "fresh");
         testing::CapturedStderr log;
-        auto done = updater_.update_wallpaper(false, RefreshMode::china);
+        auto done = update(Download::unless_stored, RefreshMode::china);
         ASSERT_TRUE(done.ok()) << done.error();
         EXPECT_EQ(log.text(), "INFO - Wallpaper " + name + " already exists, skipping download\n");
     }
@@ -105,7 +108,7 @@ TEST_F(UpdateTest, AnUnforcedRunSetsAPresentPictureThatThisProcessHasNotSet) {
     testing::write_file(picture_path("earlier.jpg"), "stored earlier");
     serve_picture("earlier.jpg", "never fetched");
     testing::CapturedStderr log;
-    auto done = updater_.update_wallpaper(false, RefreshMode::global);
+    auto done = update(Download::unless_stored, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
     EXPECT_EQ(log.text(),
               "INFO - Wallpaper earlier.jpg already exists, skipping download\n"
@@ -117,23 +120,23 @@ TEST_F(UpdateTest, AnUnforcedRunSetsAPresentPictureThatThisProcessHasNotSet) {
 
 TEST_F(UpdateTest, AForcedRunRewritesAPresentPictureAndSetsIt) {
     testing::write_file(picture_path(), std::string(500, 'x'));
-    auto done = updater_.update_wallpaper(true, RefreshMode::global);
+    auto done = update(Download::forced, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
     EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
     EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path()) + "\n");
 
     fs::create_directories(home_.data_dir() / "folder.jpg");
     serve_picture("folder.jpg", "fresh");
-    auto onto_directory = updater_.update_wallpaper(true, RefreshMode::global);
+    auto onto_directory = update(Download::forced, RefreshMode::global);
     ASSERT_FALSE(onto_directory.ok());
     EXPECT_EQ(onto_directory.error(), "Is a directory");
 }
 
 TEST_F(UpdateTest, ARefusedFileNameRequestsNoPicture) {
-    for (bool force : {false, true}) {
+    for (Download download : {Download::unless_stored, Download::forced}) {
         for (const std::string name : {"", ".", "..", "../escape.jpg", "sub/pic.jpg"}) {
             serve_picture(name, "never");
-            auto done = updater_.update_wallpaper(force, RefreshMode::global);
+            auto done = update(download, RefreshMode::global);
             ASSERT_FALSE(done.ok()) << name;
             EXPECT_EQ(done.error().rfind("refused wallpaper file name ", 0), 0u) << done.error();
         }
@@ -146,14 +149,14 @@ TEST_F(UpdateTest, ARefusedFileNameRequestsNoPicture) {
 TEST_F(UpdateTest, PictureFailuresEndTheUpdateWithoutTouchingTheStore) {
     testing::write_file(picture_path(), "yesterday's copy");
     service_->set_route("/pic", {{"status", 404}, {"body", "gone"}});
-    auto missing = updater_.update_wallpaper(true, RefreshMode::global);
+    auto missing = update(Download::forced, RefreshMode::global);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), "picture request failed with HTTP status 404");
     EXPECT_EQ(testing::read_file(picture_path()), "yesterday's copy");
 
     nlohmann::json relative = {{"file_name", "relative.jpg"}, {"url", "/pic"}};
     service_->set_route("/today", {{"body", relative.dump()}});
-    auto unresolved = updater_.update_wallpaper(false, RefreshMode::global);
+    auto unresolved = update(Download::unless_stored, RefreshMode::global);
     ASSERT_FALSE(unresolved.ok());
     EXPECT_FALSE(fs::exists(picture_path("relative.jpg")));
     EXPECT_EQ(setter_calls(), "");
@@ -161,7 +164,7 @@ TEST_F(UpdateTest, PictureFailuresEndTheUpdateWithoutTouchingTheStore) {
 
 TEST_F(UpdateTest, AServiceFailureEndsTheUpdateBeforeAnyDownload) {
     service_->set_route("/today", {{"body", R"({"file_name":"x.jpg"})"}});
-    auto done = updater_.update_wallpaper(true, RefreshMode::global);
+    auto done = update(Download::forced, RefreshMode::global);
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.error(), "missing field `url` at line 1 column 21");
     EXPECT_TRUE(service_->requests_for("/pic").empty());
@@ -169,20 +172,20 @@ TEST_F(UpdateTest, AServiceFailureEndsTheUpdateBeforeAnyDownload) {
 
 TEST_F(UpdateTest, ASetterFailureIsRetriedByLaterRunsWithoutADownload) {
     fake_setter(1);
-    auto failed = updater_.update_wallpaper(true, RefreshMode::global);
+    auto failed = update(Download::forced, RefreshMode::global);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error(), "Failed to set wallpaper on macOS: setter failed\n");
     EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
 
     // Still refused: each cycle tries the setter again, with no download.
-    auto refused_again = updater_.update_wallpaper(false, RefreshMode::global);
+    auto refused_again = update(Download::unless_stored, RefreshMode::global);
     ASSERT_FALSE(refused_again.ok());
     EXPECT_EQ(refused_again.error(), "Failed to set wallpaper on macOS: setter failed\n");
 
     fake_setter(0);
     {
         testing::CapturedStderr log;
-        auto later = updater_.update_wallpaper(false, RefreshMode::global);
+        auto later = update(Download::unless_stored, RefreshMode::global);
         ASSERT_TRUE(later.ok()) << later.error();
         EXPECT_EQ(log.text(),
                   "INFO - Wallpaper today.jpg already exists, skipping download\n"
@@ -190,7 +193,7 @@ TEST_F(UpdateTest, ASetterFailureIsRetriedByLaterRunsWithoutADownload) {
     }
     // Set now: later cycles leave the desktop alone, even if the user changed it by hand.
     testing::CapturedStderr log;
-    auto next = updater_.update_wallpaper(false, RefreshMode::global);
+    auto next = update(Download::unless_stored, RefreshMode::global);
     ASSERT_TRUE(next.ok()) << next.error();
     EXPECT_EQ(log.text(), "INFO - Wallpaper today.jpg already exists, skipping download\n");
 
@@ -200,12 +203,12 @@ TEST_F(UpdateTest, ASetterFailureIsRetriedByLaterRunsWithoutADownload) {
 }
 
 TEST_F(UpdateTest, AFailedSetterMakesTheNextRunSetEvenThePictureSetBefore) {
-    ASSERT_TRUE(updater_.update_wallpaper(true, RefreshMode::global).ok());
+    ASSERT_TRUE(update(Download::forced, RefreshMode::global).ok());
     fake_setter(1);
-    ASSERT_FALSE(updater_.update_wallpaper(true, RefreshMode::global).ok());
+    ASSERT_FALSE(update(Download::forced, RefreshMode::global).ok());
     fake_setter(0);
     testing::CapturedStderr log;
-    ASSERT_TRUE(updater_.update_wallpaper(false, RefreshMode::global).ok());
+    ASSERT_TRUE(update(Download::unless_stored, RefreshMode::global).ok());
     EXPECT_EQ(log.text(),
               "INFO - Wallpaper today.jpg already exists, skipping download\n"
               "INFO - Wallpaper set successfully on macOS\n");
@@ -214,27 +217,27 @@ TEST_F(UpdateTest, AFailedSetterMakesTheNextRunSetEvenThePictureSetBefore) {
 // Another Space or a new display shows an older picture: the last one set goes on it again, without
 // asking the service; nothing before a picture was set, after its file went, or after a refusal.
 TEST_F(UpdateTest, TheLastPictureSetIsSetAgainWhenTheDesktopChanges) {
-    ASSERT_TRUE(updater_.reapply_last_picture().ok());
+    ASSERT_TRUE(updater().reapply_last_picture().ok());
     EXPECT_EQ(setter_calls(), "");
 
-    ASSERT_TRUE(updater_.update_wallpaper(true, RefreshMode::global).ok());
+    ASSERT_TRUE(update(Download::forced, RefreshMode::global).ok());
     const std::size_t service_requests = service_->requests_for("/today").size();
-    ASSERT_TRUE(updater_.reapply_last_picture().ok());
+    ASSERT_TRUE(updater().reapply_last_picture().ok());
     const std::string one_call = "-e\n" + setter_script(picture_path()) + "\n";
     EXPECT_EQ(setter_calls(), one_call + one_call);
     EXPECT_EQ(service_->requests_for("/today").size(), service_requests);
 
     fake_setter(1);
-    const auto refused = updater_.reapply_last_picture();
+    const auto refused = updater().reapply_last_picture();
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "Failed to set wallpaper on macOS: setter failed\n");
     fake_setter(0);
-    ASSERT_TRUE(updater_.reapply_last_picture().ok());  // no longer known to be on the desktop
+    ASSERT_TRUE(updater().reapply_last_picture().ok());  // no longer known to be on the desktop
     EXPECT_EQ(setter_calls(), one_call + one_call + one_call);
 
-    ASSERT_TRUE(updater_.update_wallpaper(true, RefreshMode::global).ok());
+    ASSERT_TRUE(update(Download::forced, RefreshMode::global).ok());
     fs::remove(picture_path());
-    ASSERT_TRUE(updater_.reapply_last_picture().ok());
+    ASSERT_TRUE(updater().reapply_last_picture().ok());
     EXPECT_EQ(setter_calls(), one_call + one_call + one_call + one_call);
 }
 
@@ -252,12 +255,12 @@ TEST_F(UpdateTest, ASuccessfulSetRemovesTheOldestPicturesBeyondTheCacheLimit) {
     // A failed set trims nothing.
     serve_picture("new.jpg", std::string(40, 'n'));
     fake_setter(1);
-    ASSERT_FALSE(updater_.update_wallpaper(true, RefreshMode::global).ok());
+    ASSERT_FALSE(update(Download::forced, RefreshMode::global).ok());
     EXPECT_TRUE(fs::exists(picture_path("oldest.jpg")));
 
     fake_setter(0);
     testing::CapturedStderr log;
-    auto done = updater_.update_wallpaper(true, RefreshMode::global);
+    auto done = update(Download::forced, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
     EXPECT_EQ(log.text(),
               "INFO - Downloaded wallpaper: new.jpg\n"
@@ -270,9 +273,9 @@ TEST_F(UpdateTest, ASuccessfulSetRemovesTheOldestPicturesBeyondTheCacheLimit) {
 }
 
 TEST_F(UpdateTest, ARemovedDataDirectoryIsRecreatedAndThePictureFetchedAgain) {
-    ASSERT_TRUE(updater_.update_wallpaper(false, RefreshMode::global).ok());
+    ASSERT_TRUE(update(Download::unless_stored, RefreshMode::global).ok());
     fs::remove_all(home_.data_dir());
-    auto again = updater_.update_wallpaper(false, RefreshMode::global);
+    auto again = update(Download::unless_stored, RefreshMode::global);
     ASSERT_TRUE(again.ok()) << again.error();
     EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
     EXPECT_EQ(service_->requests_for("/pic").size(), 2u);
@@ -282,9 +285,10 @@ TEST_F(UpdateTest, ConcurrentUpdatesRunOneAfterTheOther) {
     service_->set_route("/pic", {{"body", "slow picture"}, {"delay", 0.4}});
     Status first, second;
     const auto start = std::chrono::steady_clock::now();
-    std::thread worker([&] { first = updater_.update_wallpaper(true, RefreshMode::global); });
+    updater();  // made before the two threads share it
+    std::thread worker([&] { first = update(Download::forced, RefreshMode::global); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    second = updater_.update_wallpaper(true, RefreshMode::global);
+    second = update(Download::forced, RefreshMode::global);
     const auto took = std::chrono::steady_clock::now() - start;
     worker.join();
     ASSERT_TRUE(first.ok()) << first.error();
@@ -300,9 +304,10 @@ TEST_F(UpdateTest, ConcurrentUpdatesRunOneAfterTheOther) {
 // cancelled mid-download, or only found out once its turn came.
 TEST_F(UpdateTest, ANewerFeedChoiceCancelsTheUpdatesOfEarlierOnes) {
     service_->set_route("/pic", {{"body_size", 4096}, {"drip", 0.01}});
-    const std::uint64_t first_choice = updater_.choose_feed();
+    const std::uint64_t first_choice = updater().choose_feed();
     Status first;
-    std::thread running([&] { first = updater_.update_wallpaper(true, RefreshMode::china, first_choice); });
+    std::thread running(
+        [&] { first = updater().update_wallpaper(Download::forced, RefreshMode::china, first_choice); });
     // Waits for the picture to be on its way before the next choice comes.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto partial_exists = [&] {
@@ -315,7 +320,7 @@ TEST_F(UpdateTest, ANewerFeedChoiceCancelsTheUpdatesOfEarlierOnes) {
     ASSERT_TRUE(partial_exists());
 
     const auto chosen = std::chrono::steady_clock::now();
-    const std::uint64_t second_choice = updater_.choose_feed();
+    const std::uint64_t second_choice = updater().choose_feed();
     running.join();
     EXPECT_LT(std::chrono::steady_clock::now() - chosen, std::chrono::milliseconds(1500));
     ASSERT_FALSE(first.ok());
@@ -325,7 +330,7 @@ TEST_F(UpdateTest, ANewerFeedChoiceCancelsTheUpdatesOfEarlierOnes) {
 
     // A stale worker's update, run after the newer choice: nothing is asked or set.
     const auto asked = service_->requests_for("/today").size();
-    const auto stale = updater_.update_wallpaper(false, RefreshMode::global, first_choice);
+    const auto stale = updater().update_wallpaper(Download::unless_stored, RefreshMode::global, first_choice);
     ASSERT_FALSE(stale.ok());
     EXPECT_EQ(stale.error(), kUpdateCancelled);
     EXPECT_EQ(service_->requests_for("/today").size(), asked);
@@ -333,7 +338,7 @@ TEST_F(UpdateTest, ANewerFeedChoiceCancelsTheUpdatesOfEarlierOnes) {
 
     // The current choice goes through.
     service_->set_route("/pic", {{"body", "picture bytes"}});
-    ASSERT_TRUE(updater_.update_wallpaper(true, RefreshMode::global, second_choice).ok());
+    ASSERT_TRUE(updater().update_wallpaper(Download::forced, RefreshMode::global, second_choice).ok());
     EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path()) + "\n");
 }
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # End to end for the Windows edition under wine on a headless X display: the program's
-# notification-area icon docks in an XEmbed tray (trayer), a right click opens the six-item
-# menu, 每日壁纸刷新(国际) saves the feed, downloads the day's picture from the local sample
+# notification-area icon docks in an XEmbed tray (trayer), a right click opens the menu (its
+# rows found by id in the item table), 每日壁纸刷新(国际) saves the feed, downloads the day's picture from the local sample
 # service and sets it (HKCU\Control Panel\Desktop\Wallpaper names it), the mark shows when the
 # menu opens again, 开机自启动 writes the Run value, the icon survives Explorer's restart
 # announcements (TaskbarCreated, with the icon kept and with it gone), Enter on the icon
@@ -37,6 +37,27 @@ if [ -n "$missing" ]; then
     say "skipped: missing$missing (tools/install-deps.sh windows installs them)"
     exit 77
 fi
+
+# The menu's items in order, as the item table lists them; rows are found by id.
+table="$(dirname "$0")/../../menu/menu_items.cpp"
+mapfile -t menu_ids < <(grep -o 'MenuItemRow{"[a-z0-9_]*"' "$table" | sed 's/^MenuItemRow{"//; s/"$//')
+row_count=${#menu_ids[@]}
+if [ "$row_count" -eq 0 ]; then
+    say "no menu items found in $table"
+    exit 1
+fi
+row_of() {
+    local i
+    for i in "${!menu_ids[@]}"; do
+        [ "${menu_ids[$i]}" = "$1" ] && { echo $((i + 1)); return 0; }
+    done
+    say "no menu item $1 in $table" >&2
+    return 1
+}
+china_row=$(row_of daily_china)
+global_row=$(row_of daily_global)
+autostart_row=$(row_of autostart)
+quit_row=$(row_of quit)
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -141,12 +162,12 @@ open_menu_by_key() {
     "$wine" "$tool" key $center >/dev/null 2>&1 || return 1
     wait_menu
 }
-# Centre of row N (1-6) of the open menu: six rows of equal height inside a 3-pixel frame.
+# Centre of row N (from 1) of the open menu: rows of equal height inside a 3-pixel frame.
 row_point() {
     local w=${menu_geometry%%x*} rest=${menu_geometry#*x}
     local h=${rest%%+*} pos=${rest#*+}
     local x=${pos%%+*} y=${pos#*+}
-    local row_h=$(((h - 6) / 6))
+    local row_h=$(((h - 6) / row_count))
     echo "$((x + w / 2)) $((y + 3 + row_h * ($1 - 1) + row_h / 2))"
 }
 # Row N of the menu in a screenshot, WIDTH pixels from the menu's left edge.
@@ -154,7 +175,7 @@ row_crop() {
     local w=$4 rest=${menu_geometry#*x}
     local h=${rest%%+*} pos=${rest#*+}
     local x=${pos%%+*} y=${pos#*+}
-    local row_h=$(((h - 6) / 6))
+    local row_h=$(((h - 6) / row_count))
     convert "$2" -crop "${w}x${row_h}+${x}+$((y + 3 + row_h * ($1 - 1)))" +repage "$3"
 }
 choose_row() {
@@ -177,9 +198,9 @@ start_client first
 open_menu || { fail "no icon docked, or no menu opened"; exit 1; }
 import -window root "$work/menu.png"
 width=$((${menu_geometry%%x*} - 6))  # without the right frame, which moves when the menu grows
-row_crop 1 "$work/menu.png" "$work/row1-before.png" "$width"
-row_crop 2 "$work/menu.png" "$work/row2-before.png" "$width"
-choose_row 2
+row_crop "$china_row" "$work/menu.png" "$work/row1-before.png" "$width"
+row_crop "$global_row" "$work/menu.png" "$work/row2-before.png" "$width"
+choose_row "$global_row"
 wait_log "$work/client-first.log" "Wallpaper set successfully with" || fail "the picture was not set"
 
 grep -q '"refresh_mode": *"global"' "$data_dir/config.json" 2>/dev/null || fail "config.json does not hold global"
@@ -195,15 +216,15 @@ esac
 # The mark: row 2 now reads differently, row 1 does not (the menu may have grown wider).
 open_menu || fail "the menu did not open again"
 import -window root "$work/menu-after.png"
-row_crop 1 "$work/menu-after.png" "$work/row1-after.png" "$width"
-row_crop 2 "$work/menu-after.png" "$work/row2-after.png" "$width"
+row_crop "$china_row" "$work/menu-after.png" "$work/row1-after.png" "$width"
+row_crop "$global_row" "$work/menu-after.png" "$work/row2-after.png" "$width"
 [ "$(compare -metric AE "$work/row1-before.png" "$work/row1-after.png" null: 2>&1 || true)" = 0 ] ||
     fail "row 1 changed although its feed is not chosen"
 [ "$(compare -metric AE "$work/row2-before.png" "$work/row2-after.png" null: 2>&1 || true)" != 0 ] ||
     fail "row 2 shows no mark after its feed was chosen"
 
 # Launch at login on, then quit.
-choose_row 4
+choose_row "$autostart_row"
 wait_log "$work/client-first.log" "Autostart enabled" || fail "autostart was not enabled"
 exported=$("$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v 'Ombrel Wallpaper' 2>/dev/null |
     tr -d '\r' | sed -n 's/.*REG_SZ *//p')
@@ -221,7 +242,7 @@ say "the restart announcements took $((SECONDS - restart_started)) s"
 # Enter on the icon opens the menu (at the icon shown again), whose 退出 ends the program.
 open_menu_by_key || fail "Enter on the icon (NIN_KEYSELECT) opened no menu"
 quit_started=$SECONDS
-choose_row 6
+choose_row "$quit_row"
 for _ in $(seq 100); do running || break; sleep 0.1; done
 running && fail "退出 did not end the program"
 say "quit took $((SECONDS - quit_started)) s"
@@ -238,7 +259,7 @@ for _ in $(seq 100); do running && break; sleep 0.2; done
 if running; then
     open_menu || fail "the program started at login has no icon"
     import -window root "$work/after-login.png"
-    choose_row 6
+    choose_row "$quit_row"
     for _ in $(seq 100); do running || break; sleep 0.1; done
 else
     fail "wineboot did not start the program from the Run value"

@@ -1,7 +1,7 @@
-#include "desktop/url_launcher.h"
+#include "desktop/launcher_run.h"
 
 #include "base/format.h"
-#include "platform/child_process.h"
+#include "platform/detached_launcher.h"
 
 namespace ombrel::desktop {
 namespace {

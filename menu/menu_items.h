@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "menu/tray_app.h"
+#include "state/refresh_mode.h"
+
+namespace ombrel {
+
+// What the menu shows besides its fixed texts.
+struct MenuState {
+    RefreshMode mode = RefreshMode::none;
+    bool autostart_enabled = false;
+};
+
+// Where a chosen item's command runs.
+enum class RunsOn {
+    // Queued, and run after the commands chosen before it.
+    command_thread,
+    // At once on the loop's thread, whatever command runs; a shell whose input is a
+    // script (Backend::quit_waits_for_commands) queues it like the others.
+    loop_thread,
+};
+
+struct MenuItemRow;
+// An item's command, run for the feed choice `feed_generation`; it logs its own errors.
+using MenuCommand = void (*)(TrayApp& app, const MenuItemRow& item, std::uint64_t feed_generation);
+
+// One item of the tray menu: everything that building the menu, noting a choice,
+// dispatching it and running its command need to know about it.
+struct MenuItemRow {
+    std::string_view id;
+    std::string (*label)(const MenuState& state);
+    bool enabled;
+    RunsOn runs_on;
+    // The feed the item chooses; none for an item that is not a feed.
+    RefreshMode feed;
+    // Null for an item that is never chosen (the disabled separator row).
+    MenuCommand command;
+
+    bool is_feed() const { return feed != RefreshMode::none; }
+};
+
+// The items of the tray menu, in their order.
+std::span<const MenuItemRow> menu_items();
+
+// The item with exactly this id, or null.
+const MenuItemRow* find_menu_item(std::string_view id);
+
+}  // namespace ombrel
