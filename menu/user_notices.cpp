@@ -19,9 +19,10 @@ shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help
             return {"no_desktop_method", "无法设置桌面图片", "图片已下载，但本桌面不支持设置壁纸。" + no_desktop_help,
                     ""};
         case NoticeReason::choice_not_saved:
-            return {"choice_not_saved", "无法保存壁纸选择",
-                    "所选壁纸现在已生效，但重新启动后不会保留：设置文件无法写入。请检查磁盘空间和数据文件夹的写入权限。",
-                    ""};
+            return {
+                "choice_not_saved", "无法保存壁纸选择",
+                "所选壁纸现在已生效，但重新启动后不会保留：设置文件无法写入。请检查磁盘空间和数据文件夹的写入权限。",
+                ""};
         case NoticeReason::login_item_not_enabled:
             return {"login_item_not_enabled", "无法开启开机自启动",
                     "登录时无法从本程序现在的位置启动它。请把程序移到固定的位置（macOS：“应用程序”文件夹），"

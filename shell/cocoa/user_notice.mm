@@ -72,15 +72,17 @@ void open_action_url(NSDictionary* user_info) {
 }
 
 - (void)postThroughUserNotificationCenter:(NSDictionary*)notice {
-    // Nil for a process the system does not see as an application (no bundle identifier).
-    NSUserNotificationCenter* center = [NSUserNotificationCenter defaultUserNotificationCenter];
+    // Looked up by name: GNUstep declares the class but its library may not have it. The centre
+    // is nil for a process the system does not see as an application (no bundle identifier).
+    Class center_class = NSClassFromString(@"NSUserNotificationCenter");
+    NSUserNotificationCenter* center = [center_class defaultUserNotificationCenter];
     if (center == nil) {
         ++g_counts.dropped;
         LOG_WARN("Notices cannot be shown here; not shown: {}", text_of([notice objectForKey:@"title"]));
         return;
     }
     [center setDelegate:self];
-    NSUserNotification* note = [[[NSUserNotification alloc] init] autorelease];
+    NSUserNotification* note = [[[NSClassFromString(@"NSUserNotification") alloc] init] autorelease];
     [note setTitle:[notice objectForKey:@"title"]];
     [note setInformativeText:[notice objectForKey:@"body"]];
     [note setUserInfo:[NSDictionary dictionaryWithObject:[notice objectForKey:kUrlKey] forKey:kUrlKey]];
@@ -113,22 +115,21 @@ void open_action_url(NSDictionary* user_info) {
                                                                           trigger:nil];
     // Asks the user the first time only; later calls answer at once with the user's choice.
     // The handler may run on any thread; the centre's calls are safe from any thread.
-    [center requestAuthorizationWithOptions:UNAuthorizationOptionAlert
-                          completionHandler:^(BOOL granted, NSError* error) {
-                              if (!granted) {
-                                  LOG_WARN("Notices are off for this app ({}); not shown: {}",
-                                           error != nil ? text_of([error localizedDescription])
-                                                        : std::string("not allowed"),
-                                           text_of([[request content] title]));
-                                  return;
-                              }
-                              [center addNotificationRequest:request
-                                       withCompletionHandler:^(NSError* added) {
-                                           if (added != nil)
-                                               LOG_WARN("Notice not shown: {}",
-                                                        text_of([added localizedDescription]));
-                                       }];
-                          }];
+    [center
+        requestAuthorizationWithOptions:UNAuthorizationOptionAlert
+                      completionHandler:^(BOOL granted, NSError* error) {
+                        if (!granted) {
+                            LOG_WARN("Notices are off for this app ({}); not shown: {}",
+                                     error != nil ? text_of([error localizedDescription]) : std::string("not allowed"),
+                                     text_of([[request content] title]));
+                            return;
+                        }
+                        [center addNotificationRequest:request
+                                 withCompletionHandler:^(NSError* added) {
+                                   if (added != nil)
+                                       LOG_WARN("Notice not shown: {}", text_of([added localizedDescription]));
+                                 }];
+                      }];
     ++g_counts.delivered;
 }
 
@@ -157,16 +158,14 @@ namespace ombrel::shell::cocoa {
 
 void post_user_notice(const Notice& notice) {
     @autoreleasepool {
-        NSDictionary* fields = [NSDictionary dictionaryWithObjectsAndKeys:ns_text(notice.id), @"id",
-                                                                          ns_text(notice.title), @"title",
-                                                                          ns_text(notice.body), @"body",
-                                                                          ns_text(notice.action_url), kUrlKey, nil];
+        NSDictionary* fields = [NSDictionary
+            dictionaryWithObjectsAndKeys:ns_text(notice.id), @"id", ns_text(notice.title), @"title",
+                                         ns_text(notice.body), @"body", ns_text(notice.action_url), kUrlKey, nil];
         // Not waiting: the caller may be the command thread while the main thread is busy.
-        // In the common modes, so a notice also goes out while the menu is open.
+        // Queued in the run loop's common modes, so a notice also goes out while the menu is open.
         [OmbrelNoticeCenter performSelectorOnMainThread:@selector(postOnMainThread:)
                                              withObject:fields
-                                          waitUntilDone:NO
-                                                  modes:[NSArray arrayWithObject:NSRunLoopCommonModes]];
+                                          waitUntilDone:NO];
     }
 }
 

@@ -85,8 +85,7 @@ void DesktopNotices::send_waiting(sd_bus* bus) {
         notices.swap(waiting_);
     }
     for (const Notice& notice : notices)
-        if (const int r = send_notify(bus, sender_, notice); r < 0)
-            LOG_WARN("No notice shown: {}", bus_error_text(r));
+        if (const int r = send_notify(bus, sender_, notice); r < 0) LOG_WARN("No notice shown: {}", bus_error_text(r));
 }
 
 }  // namespace ombrel::shell::sni

@@ -12,8 +12,8 @@ namespace ombrel::shell::sni {
 
 // Who the notices come from, as the notification server shows it.
 struct NoticeSender {
-    std::string app_name;  // the product's name
-    std::string icon;      // an icon name from the theme (the installed icon), or empty
+    std::string app_name;       // the product's name
+    std::string icon;           // an icon name from the theme (the installed icon), or empty
     std::string desktop_entry;  // the desktop entry's name without ".desktop", or empty
 };
 

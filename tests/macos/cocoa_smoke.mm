@@ -283,11 +283,8 @@ void run_smoke() {
                 const NoticeCounts counts = user_notice_counts();
                 check(counts.delivered + counts.dropped == 1, "the notice reached the notification centre once");
 #ifdef GNUSTEP
-                NSArray* shown = [[NSUserNotificationCenter defaultUserNotificationCenter] deliveredNotifications];
-                check(counts.delivered == 1 && [shown count] == 1 &&
-                          text_of([[shown objectAtIndex:0] title]) == "无法保存壁纸选择" &&
-                          text_of([[shown objectAtIndex:0] informativeText]) == "请检查磁盘空间。",
-                      "the notification centre holds the notice's title and text");
+                // Debian's GNUstep declares NSUserNotificationCenter but has none: dropped, with a log line.
+                check(counts.dropped == 1, "without a notification centre the notice is dropped");
 #endif
                 check(set_elsewhere.ok(), "set_menu from another thread succeeds");
                 check(after != second, "the menu was swapped before set_menu returned to the other thread");

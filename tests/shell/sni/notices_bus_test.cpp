@@ -35,8 +35,7 @@ public:
     explicit FakeNotificationServer(const PrivateBus& bus) : bus_(bus.connect()) {
         static const sd_bus_vtable vtable[] = {
             SD_BUS_VTABLE_START(0),
-            SD_BUS_METHOD("Notify", "susssasa{sv}i", "u", on_notify, SD_BUS_VTABLE_UNPRIVILEGED),
-            SD_BUS_VTABLE_END};
+            SD_BUS_METHOD("Notify", "susssasa{sv}i", "u", on_notify, SD_BUS_VTABLE_UNPRIVILEGED), SD_BUS_VTABLE_END};
         if (sd_bus_add_object_vtable(bus_.get(), object_.out(), "/org/freedesktop/Notifications",
                                      "org.freedesktop.Notifications", vtable, this) < 0 ||
             sd_bus_request_name(bus_.get(), "org.freedesktop.Notifications", 0) < 0)
@@ -48,7 +47,8 @@ public:
     }
     // Answers whatever comes for `period`.
     void listen_for(std::chrono::milliseconds period) {
-        pump_until(bus_.get(), [] { return false; }, period);
+        pump_until(
+            bus_.get(), [] { return false; }, period);
     }
     const std::vector<NotifyCall>& calls() const { return calls_; }
 
