@@ -12,6 +12,8 @@ struct Edition {
     desktop::SetterTable setters;
     desktop::LoginItemTable login_items;
     desktop::UrlOpenerTable url_openers;
+    // What the user can do when no setter applies, in Chinese, for the notice that says so.
+    const char* no_desktop_help;
 };
 
 const Edition& desktop_edition();

@@ -13,6 +13,8 @@
 namespace ombrel {
 
 const Edition& desktop_edition() {
+    static constexpr const char* kNoDesktopHelp =
+        "请在 GNOME、KDE Plasma、Xfce、Cinnamon、MATE 或 sway 中运行，或安装 xwallpaper 或 feh。";
     // Desktops named by XDG_CURRENT_DESKTOP first, then sway's IPC, then a bare X server.
     static const desktop::SetterMethod setters[] = {
         desktop::gsettings_setter(desktop::kGnomeBackground),
@@ -27,7 +29,7 @@ const Edition& desktop_edition() {
     static const desktop::LoginItemMethod login_items[] = {desktop::xdg_autostart_login_item()};
     static const desktop::UrlOpenerMethod url_openers[] = {desktop::program_opener(desktop::kXdgOpen),
                                                            desktop::program_opener(desktop::kGioOpen)};
-    static const Edition edition{setters, login_items, url_openers};
+    static const Edition edition{setters, login_items, url_openers, kNoDesktopHelp};
     return edition;
 }
 

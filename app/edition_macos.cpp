@@ -8,10 +8,11 @@
 namespace ombrel {
 
 const Edition& desktop_edition() {
+    static constexpr const char* kNoDesktopHelp = "请确认系统自带的 osascript 可用。";
     static const desktop::SetterMethod setters[] = {desktop::osascript_setter()};
     static const desktop::LoginItemMethod login_items[] = {desktop::launchd_login_item()};
     static const desktop::UrlOpenerMethod url_openers[] = {desktop::launcher_opener()};
-    static const Edition edition{setters, login_items, url_openers};
+    static const Edition edition{setters, login_items, url_openers, kNoDesktopHelp};
     return edition;
 }
 

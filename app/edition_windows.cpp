@@ -9,11 +9,12 @@
 namespace ombrel {
 
 const Edition& desktop_edition() {
+    static constexpr const char* kNoDesktopHelp = "请确认 Windows 资源管理器（Explorer）正在运行。";
     static const desktop::SetterMethod setters[] = {desktop::desktop_wallpaper_setter(),
                                                     desktop::system_parameters_setter()};
     static const desktop::LoginItemMethod login_items[] = {desktop::run_key_login_item()};
     static const desktop::UrlOpenerMethod url_openers[] = {desktop::shell_execute_opener()};
-    static const Edition edition{setters, login_items, url_openers};
+    static const Edition edition{setters, login_items, url_openers, kNoDesktopHelp};
     return edition;
 }
 

@@ -68,7 +68,8 @@ ShellChoice choose_shell(int argc, char** argv) {
         return console_shell();
     }
     // The bus goes to the tray: it carries the icon and keeps owning the name.
-    sni::ItemDescription description{std::string(manifest::PACKAGE_NAME), std::string(manifest::PRODUCT_NAME)};
+    sni::ItemDescription description{std::string(manifest::PACKAGE_NAME), std::string(manifest::PRODUCT_NAME),
+                                     std::string(manifest::IDENTIFIER)};
     return {std::nullopt, std::make_unique<sni::SniBackend>(std::move(bus).value(), std::move(description))};
 }
 

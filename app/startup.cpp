@@ -47,10 +47,14 @@ int run_startup(int argc, char** argv) {
         LOG_ERROR("Error running application: {}", program.error());
         return 0;
     }
+    // Lives until the process ends, like the app: the setter below reports to it from every thread.
+    auto* notices = new UserNotices(*shell.backend, edition.no_desktop_help);
     PipelineConfig pipeline;
     pipeline.service_base_url = std::string(service_base_url());
-    pipeline.set_wallpaper = [setters = edition.setters](const std::string& path) {
-        return desktop::set_desktop_picture(setters, path);
+    pipeline.set_wallpaper = [setters = edition.setters, notices](const std::string& path) {
+        Status set = desktop::set_desktop_picture(setters, path);
+        notices->picture_outcome(set);
+        return set;
     };
     desktop::LaunchAtLogin launch_at_login(
         edition.login_items,
@@ -64,7 +68,8 @@ int run_startup(int argc, char** argv) {
     // These live until the process ends: the loop never returns, and the command
     // thread and the workers use them.
     CommandThread* command_thread = std::move(commands).value().release();
-    auto* app = new TrayApp(*shell.backend, std::move(pipeline), edition.url_openers, std::move(launch_at_login));
+    auto* app =
+        new TrayApp(*shell.backend, std::move(pipeline), edition.url_openers, std::move(launch_at_login), *notices);
     app->state.refresh_mode = start_mode;
 
     shell.backend.release()->run(

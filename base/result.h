@@ -71,4 +71,7 @@ inline AppError make_error(std::string text) { return AppError(std::move(text));
 // "This method does not apply here": the caller moves on to the next one.
 inline AppError make_unavailable(std::string text) { return AppError(std::move(text), ErrorKind::unavailable); }
 
+// "The system refused permission": reported like any failure, and the user is told where to grant it.
+inline AppError make_refused(std::string text) { return AppError(std::move(text), ErrorKind::refused); }
+
 }  // namespace ombrel

@@ -1,6 +1,7 @@
 #include "desktop/setter_osascript.h"
 
 #include <string_view>
+#include <utility>
 
 #include "base/log.h"
 #include "base/lossy_utf8.h"
@@ -22,8 +23,10 @@ Status run_osascript(const std::string& script, std::chrono::milliseconds time_l
         return make_error("Failed to set wallpaper on macOS: " + not_finished_text("osascript", time_limit));
     if (!outcome.value().success()) {
         const std::string said = decode_utf8_lossy(outcome.value().stderr_bytes);
-        if (said.find(kNotPermitted) != std::string::npos) LOG_WARN("{}", kAutomationRefusedAdvice);
-        return make_error(format_message("Failed to set wallpaper on macOS: {}", said));
+        std::string message = format_message("Failed to set wallpaper on macOS: {}", said);
+        if (said.find(kNotPermitted) == std::string::npos) return make_error(std::move(message));
+        LOG_WARN("{}", kAutomationRefusedAdvice);
+        return make_refused(std::move(message));
     }
     LOG_INFO("Wallpaper set successfully on macOS");
     return {};

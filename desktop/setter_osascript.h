@@ -16,7 +16,7 @@ inline constexpr std::chrono::milliseconds kSetWallpaperTimeLimit{std::chrono::s
 // Makes the image file the picture of every desktop by running `osascript`
 // (looked up on PATH). Logs "Wallpaper set successfully on macOS" on success.
 // When macOS refused the Apple events (osascript's error -1743), logs
-// kAutomationRefusedAdvice at Warn before handing the failure back.
+// kAutomationRefusedAdvice at Warn before handing the failure back as a `refused` error.
 Status set_wallpaper(const std::string& path);
 
 // The same with another limit; a child still running at the limit is killed and

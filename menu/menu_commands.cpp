@@ -37,7 +37,11 @@ Status apply_refresh_mode(TrayApp& app, RefreshMode requested, std::uint64_t fee
     }
     const RefreshMode mode = state.refresh_mode == requested ? RefreshMode::none : requested;
     state.refresh_mode = mode;
-    save_config(mode);  // logs its own outcome; a failed save does not stop the command
+    // Logs its own outcome; a failed save does not stop the command.
+    if (save_config(mode))
+        app.notices.clear(NoticeReason::choice_not_saved);
+    else
+        app.notices.raise(NoticeReason::choice_not_saved);
     if (auto rebuilt = rebuild_tray_menu(app, mode, autostart_shown_enabled(app.launch_at_login)); !rebuilt)
         return rebuilt;
     if (mode == RefreshMode::none) return {};
@@ -58,7 +62,11 @@ Status toggle_autostart(TrayApp& app) {
         if (auto done = app.launch_at_login.disable(); !done) return done;
         LOG_INFO("Autostart disabled");
     } else {
-        if (auto done = app.launch_at_login.enable(); !done) return done;
+        if (auto done = app.launch_at_login.enable(); !done) {
+            app.notices.raise(NoticeReason::login_item_not_enabled);
+            return done;
+        }
+        app.notices.clear(NoticeReason::login_item_not_enabled);
         LOG_INFO("Autostart enabled");
     }
     // The mark shows what the facility reports now, not what was asked for.

@@ -6,6 +6,7 @@
 #include "base/result.h"
 #include "shell/icon.h"
 #include "shell/menu.h"
+#include "shell/notice.h"
 
 namespace ombrel::shell {
 
@@ -28,6 +29,11 @@ public:
     // (commands run on a thread of their own). Never returns.
     [[noreturn]] virtual void run(std::function<void()> on_ready,
                                   std::function<void(const std::string& id)> on_click) = 0;
+
+    // Shows the notice the desktop's own way, from any thread. Returns at once: what
+    // the desktop answers, or that nothing can show it, is handled on the loop or
+    // logged, and never holds up the caller.
+    virtual void show_notice(const Notice& notice) = 0;
 
     // Ends the process at once with the status, from any thread.
     [[noreturn]] virtual void exit(int code) = 0;

@@ -156,7 +156,7 @@ RefreshMode load_config() {
     return mode;
 }
 
-void save_config(RefreshMode mode) {
+bool save_config(RefreshMode mode) {
     const std::string text = config_file_text(mode);
     auto path = config_path();
     Status saved = path ? write_config_file(path.value(), text) : Status(path.error_record());
@@ -164,6 +164,7 @@ void save_config(RefreshMode mode) {
         LOG_INFO("Saved config: refresh_mode = {}", to_text(mode));
     else
         LOG_ERROR("Failed to save config: {}", saved.error());
+    return saved.ok();
 }
 
 }  // namespace ombrel

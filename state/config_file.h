@@ -24,7 +24,8 @@ std::optional<std::string> parse_refresh_mode_text(std::string_view text);
 // The saved mode; every problem reading the file gives none, silently.
 RefreshMode load_config();
 
-// Writes the file for the mode and logs the outcome; failures are not returned.
-void save_config(RefreshMode mode);
+// Writes the file for the mode and logs the outcome, the failure's text included;
+// returns whether the file was written.
+bool save_config(RefreshMode mode);
 
 }  // namespace ombrel

@@ -21,9 +21,10 @@ debian_packages() {
             # The Apple gate: clang with libc++'s headers, GNUstep's for the Objective-C++.
             apple) echo clang libc++-dev libc++abi-dev gobjc++ libgnustep-gui-dev ;;
             # Xvfb, a tray (xfce4-panel's notification area), clicks and keys, screenshots and their
-            # comparison, the plain-X11 desktop setter; a CJK font so the menu's labels show in screenshots.
+            # comparison, the plain-X11 desktop setter; a CJK font so the menu's labels show in screenshots;
+            # a notification server that draws the notices.
             e2e) echo xvfb xauth x11-utils xfce4-panel xdotool imagemagick xwallpaper dbus python3-dbus \
-                      fonts-wqy-microhei ;;
+                      fonts-wqy-microhei dunst ;;
             # The posix thread model of mingw-w64 (std::thread), wine to run the tests, NSIS for the
             # installer, osslsigncode and openssl to sign it (tests: a throwaway certificate); Xvfb, an XEmbed
             # tray, clicks, screenshots and a CJK font for the tray test.

@@ -37,6 +37,8 @@ public:
     Status create_tray(const Icon& image, const MenuModel& menu) override;
     // Builds and swaps the menu on the main thread, waiting there for it when called elsewhere.
     Status set_menu(const MenuModel& menu) override;
+    // A user notification, posted from the main thread (user_notice.h); returns at once.
+    void show_notice(const Notice& notice) override;
     [[noreturn]] void run(std::function<void()> on_ready,
                           std::function<void(const std::string& item_id)> on_click) override;
     [[noreturn]] void exit(int code) override;

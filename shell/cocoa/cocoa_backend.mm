@@ -10,6 +10,7 @@
 #import "shell/cocoa/main_thread_call.h"
 #import "shell/cocoa/native_menu.h"
 #import "shell/cocoa/status_image.h"
+#import "shell/cocoa/user_notice.h"
 
 #include "shell/end_process.h"
 
@@ -97,6 +98,8 @@ void CocoaBackend::run(std::function<void()> on_ready, std::function<void(const 
     // The loop returns only when something stopped it; nothing here does.
     end_process(0);
 }
+
+void CocoaBackend::show_notice(const Notice& notice) { post_user_notice(notice); }
 
 void CocoaBackend::exit(int code) { end_process(code); }
 

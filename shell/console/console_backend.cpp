@@ -29,8 +29,11 @@ Status ConsoleBackend::set_menu(const MenuModel& menu) {
     return {};
 }
 
-void ConsoleBackend::print_menu(const MenuModel& menu) {
-    const auto block = format_menu_block(menu);
+void ConsoleBackend::print_menu(const MenuModel& menu) { print(format_menu_block(menu)); }
+
+void ConsoleBackend::show_notice(const Notice& notice) { print(format_notice_line(notice)); }
+
+void ConsoleBackend::print(const std::string& block) {
     const std::lock_guard<std::mutex> lock(print_mutex_);
     std::fwrite(block.data(), 1, block.size(), menu_out_);
     std::fflush(menu_out_);

@@ -22,6 +22,9 @@ public:
     // Prints the new menu block from whichever thread calls, one whole block at a time.
     Status set_menu(const MenuModel& menu) override;
 
+    // Prints one "notice" line (menu_protocol.h) beside the menu blocks.
+    void show_notice(const Notice& notice) override;
+
     // Single-threaded loop: poll() on the input, so an idle process never wakes
     // up; end of input leaves it running. Quit signals are handled for every
     // backend from the start of the program (shell/quit_signals.h).
@@ -39,6 +42,7 @@ public:
 
 private:
     void print_menu(const MenuModel& menu);
+    void print(const std::string& text);
 
     std::FILE* menu_out_;
     int input_fd_;

@@ -1,5 +1,7 @@
 #include "shell/console/menu_protocol.h"
 
+#include <initializer_list>
+
 namespace ombrel::shell::console {
 
 namespace {
@@ -18,6 +20,20 @@ std::string format_menu_block(const MenuModel& menu) {
         out.push_back('\n');
     }
     out.append("end\n");
+    return out;
+}
+
+std::string format_notice_line(const Notice& notice) {
+    std::string out = "notice";
+    for (const std::string* field : {&notice.id, &notice.title, &notice.body}) {
+        out.push_back('\t');
+        append_field(out, *field);
+    }
+    if (!notice.action_url.empty()) {
+        out.push_back('\t');
+        append_field(out, notice.action_url);
+    }
+    out.push_back('\n');
     return out;
 }
 

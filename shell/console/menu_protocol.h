@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/menu.h"
+#include "shell/notice.h"
 
 namespace ombrel::shell::console {
 
@@ -12,6 +13,10 @@ namespace ombrel::shell::console {
 // line per item ("<TAB>disabled" appended for a disabled item), then "end".
 // Tabs and line breaks inside an id or label become blanks so one item stays one line.
 std::string format_menu_block(const MenuModel& menu);
+
+// The line printed for a notice: "notice", its id, title and body, and its action
+// URL when it has one, separated by tabs; tabs and line breaks inside become blanks.
+std::string format_notice_line(const Notice& notice);
 
 // Splits standard input into command lines. Trailing CR and LF are removed and
 // empty lines skipped. A line longer than kMaxLine is dropped whole.

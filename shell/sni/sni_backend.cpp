@@ -46,7 +46,9 @@ Result<std::string> claim_item_name(sd_bus* bus) {
 }  // namespace
 
 SniBackend::SniBackend(platform::dbus::Bus bus, ItemDescription description)
-    : bus_(std::move(bus)), description_(std::move(description)) {}
+    : bus_(std::move(bus)),
+      description_(std::move(description)),
+      notices_(NoticeSender{description_.title, description_.icon_name, description_.icon_name}) {}
 
 Status SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
     if (item_) return make_error("a tray icon already exists");
@@ -91,6 +93,8 @@ Status SniBackend::replace_menu(const MenuModel& menu) {
     return menu_->set_menu(menu);
 }
 
+void SniBackend::show_notice(const Notice& notice) { notices_.post(notice); }
+
 void SniBackend::dispatch_bus() {
     for (;;) {
         const int r = sd_bus_process(bus_.get(), nullptr);
@@ -112,12 +116,21 @@ void SniBackend::run(std::function<void()> on_ready, std::function<void(const st
     loop_running_.store(true, std::memory_order_release);
     on_ready();
 
-    pollfd handed_over{handoff_.fd(), POLLIN, 0};
+    pollfd others[] = {{handoff_.fd(), POLLIN, 0}, {notices_.fd(), POLLIN, 0}};
+    pollfd& handed_over = others[0];
+    pollfd& noticed = others[1];
+    // Notices posted before the loop ran wait in the queue: send them now.
+    noticed.revents = POLLIN;
     for (;;) {
         dispatch_bus();
         if (handed_over.revents != 0) {
             handoff_.apply_waiting([this](const MenuModel& menu) { return replace_menu(menu); });
             handed_over.revents = 0;
+        }
+        if (noticed.revents != 0) {
+            notices_.send_waiting(bus_.get());
+            noticed.revents = 0;
+            continue;  // the calls are queued on the bus: write them out first
         }
         watcher_.on_time(WatcherRegistration::Clock::now());
         if (menu_) {
@@ -125,7 +138,7 @@ void SniBackend::run(std::function<void()> on_ready, std::function<void(const st
             for (const auto& id : clicked) on_click(id);
             if (!clicked.empty()) continue;  // a command may have queued messages
         }
-        const auto waited = platform::dbus::wait_for_bus(bus_.get(), {&handed_over, 1}, watcher_.deadline());
+        const auto waited = platform::dbus::wait_for_bus(bus_.get(), others, watcher_.deadline());
         if (!waited) {
             LOG_ERROR("tray shell: poll failed: {}", waited.error());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

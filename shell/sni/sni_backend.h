@@ -9,6 +9,7 @@
 #include "platform/dbus/handles.h"
 #include "shell/backend.h"
 #include "shell/sni/dbus_menu.h"
+#include "shell/sni/desktop_notices.h"
 #include "shell/sni/menu_handoff.h"
 #include "shell/sni/status_notifier_item.h"
 #include "shell/sni/watcher_registration.h"
@@ -27,6 +28,10 @@ public:
     // from any other thread it is handed to the loop, and the call returns once the
     // loop has replaced it.
     Status set_menu(const MenuModel& menu) override;
+
+    // Queues the notice for the loop, which sends it to the notification server
+    // without waiting for the answer.
+    void show_notice(const Notice& notice) override;
 
     // Single-threaded loop: waits on the bus and on the menus handed over (SIGINT
     // and SIGTERM end the process from the handler installed at start). With no call
@@ -51,6 +56,7 @@ private:
     std::unique_ptr<StatusNotifierItem> item_;
     WatcherRegistration watcher_;
     MenuHandoff handoff_;
+    DesktopNotices notices_;
     std::atomic<bool> loop_running_{false};
     std::thread::id loop_thread_;
 };

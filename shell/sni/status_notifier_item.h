@@ -13,8 +13,9 @@ namespace ombrel::shell::sni {
 
 // What the item says about itself.
 struct ItemDescription {
-    std::string id;     // stable name of the application
-    std::string title;  // its name for people
+    std::string id;         // stable name of the application
+    std::string title;      // its name for people
+    std::string icon_name;  // the installed icon's theme name (for notices), or empty
 };
 
 // The tray icon exported as org.kde.StatusNotifierItem at /StatusNotifierItem.

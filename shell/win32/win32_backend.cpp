@@ -4,11 +4,13 @@
 #include <windowsx.h>
 
 #include <cwchar>
+#include <memory>
 
 #include "base/log.h"
 #include "platform/wide_text.h"
 #include "platform/windows_error.h"
 #include "shell/end_process.h"
+#include "shell/win32/balloon.h"
 #include "shell/win32/popup_menu.h"
 #include "shell/win32/tray_icon_image.h"
 
@@ -18,6 +20,7 @@ namespace {
 
 constexpr UINT kTrayMessage = WM_APP + 1;     // the icon's mouse and keyboard events
 constexpr UINT kSetMenuMessage = WM_APP + 2;  // lparam: the MenuModel to take, from another thread
+constexpr UINT kNoticeMessage = WM_APP + 3;   // lparam: a Notice to show, owned by the window from then on
 constexpr UINT kIconId = 1;
 constexpr wchar_t kWindowClass[] = L"OmbrelWallpaperTrayWindow";
 
@@ -153,6 +156,15 @@ Status Win32Backend::set_menu(const MenuModel& menu) {
     return {};
 }
 
+void Win32Backend::show_notice(const Notice& notice) {
+    // Posted, not sent: the caller never waits for the window.
+    auto* copy = new Notice(notice);
+    if (window_ == nullptr || ::PostMessageW(window_, kNoticeMessage, 0, reinterpret_cast<LPARAM>(copy)) == 0) {
+        delete copy;
+        LOG_WARN("tray shell: no window to show the notice \"{}\" on", notice.title);
+    }
+}
+
 void Win32Backend::show_menu(POINT at, bool from_keyboard) {
     MenuModel menu;
     {
@@ -203,6 +215,14 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         const std::lock_guard<std::mutex> lock(menu_mutex_);
         menu_ = *reinterpret_cast<const MenuModel*>(lparam);
         return 1;
+    }
+    if (message == kNoticeMessage) {
+        const std::unique_ptr<Notice> notice(reinterpret_cast<Notice*>(lparam));
+        NOTIFYICONDATAW data = icon_data(window_);
+        fill_balloon(data, *notice);
+        if (!tray_created_ || !::Shell_NotifyIconW(NIM_MODIFY, &data))
+            LOG_WARN("tray shell: the notification area did not show the notice \"{}\"", notice->title);
+        return 0;
     }
     if (message == taskbar_created_ && taskbar_created_ != 0) {
         // Explorer started again (its notification area is empty) or changed its scale.

@@ -29,6 +29,8 @@ public:
     // From the loop's thread directly; from any other thread it is sent to the
     // window, and returns once the window has taken the new menu.
     Status set_menu(const MenuModel& menu) override;
+    // Posted to the window, which shows it as the icon's balloon (NIF_INFO).
+    void show_notice(const Notice& notice) override;
     [[noreturn]] void run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_click) override;
     // Removes the icon (else it lingers until the pointer passes over it), then ends the process.
     [[noreturn]] void exit(int code) override;

@@ -19,7 +19,9 @@ TEST_F(SetupDeathTest, ATrayIconThatCannotBeMadeEndsTheProgramWithTheReport) {
     static const desktop::LoginItemMethod launch_agent[] = {desktop::launchd_login_item()};
     testing::FakeBackend backend;
     backend.fail_create_tray = "no status bar";
-    TrayApp app(backend, {}, {}, desktop::LaunchAtLogin(launch_agent, {"Ombrel Wallpaper", "/bin/sh", {}, {}}));
+    UserNotices notices(backend, "");
+    TrayApp app(backend, {}, {}, desktop::LaunchAtLogin(launch_agent, {"Ombrel Wallpaper", "/bin/sh", {}, {}}),
+                notices);
     auto commands = CommandThread::start();
     ASSERT_TRUE(commands.ok());
     EXPECT_EXIT(run_setup(app, *commands.value(), shell::Icon{}, RefreshMode::global),

@@ -1,7 +1,8 @@
 #!/bin/bash
 # End to end on a headless X11 desktop: the Linux edition's tray icon in xfce4-panel,
 # a right click on it, "每日壁纸刷新(国际)" chosen from the menu the panel shows, and the
-# day's picture of the sample service on the root window.
+# day's picture of the sample service on the root window. Then, with the settings file
+# made unwritable, "每日壁纸刷新(中国)" chosen: the notice that says so, drawn by dunst.
 #
 # Usage: desktop_e2e.sh CLIENT PORT WORK
 #   CLIENT  the Linux edition built against http://127.0.0.1:PORT
@@ -21,6 +22,9 @@ HD_NAME=desktop_e2e
 . "$(dirname "$0")/headless_desktop.sh"
 
 missing=$(hd_missing_programs)
+for program in dunst dunstctl; do
+    command -v "$program" >/dev/null 2>&1 || missing="$missing $program"
+done
 if [ -n "$missing" ]; then
     hd_say "skipped: missing $missing (tools/install-deps.sh e2e installs them)"
     exit 77
@@ -89,7 +93,42 @@ else
     fail "no icon in the panel strip (see $desktop)"
 fi
 
-hd_say "$((SECONDS - started)) s; root window RMSE ${HD_RMSE:-?}, icon ${HD_ICON_W:-?}x${HD_ICON_H:-?} RMSE ${icon_rmse:-?}; screenshots in $HD_WORK"
+# A notice: the settings file cannot be written any more (a folder in its place), so choosing
+# the China feed tells the user, through the notification server on the session bus.
+notices_started=$SECONDS
+DISPLAY=$HD_DISPLAY DBUS_SESSION_BUS_ADDRESS=$HD_BUS dunst -config "$HD_HERE/dunstrc" >"$HD_WORK/dunst.log" 2>&1 &
+hd_pids+=("$!")
+hd_wait 10 "dunst on the session bus (see $HD_WORK/dunst.log)" hd_name_has_owner org.freedesktop.Notifications
+config=$HD_APP_HOME/.ombrel-wallpaper-client/config.json
+rm -f "$config"
+mkdir "$config"
+hd_open_menu
+hd_highlight_item "每日壁纸刷新(中国)"
+hd_activate_item
+hd_wait_log 20 "Failed to save config"
+notices_shown() { [ "$(DBUS_SESSION_BUS_ADDRESS=$HD_BUS dunstctl count displayed 2>/dev/null)" = 1 ]; }
+if ! hd_wait_quietly 10 notices_shown; then
+    fail "dunst shows no notice ($(DBUS_SESSION_BUS_ADDRESS=$HD_BUS dunstctl count displayed 2>&1) displayed)"
+fi
+# dunst draws it in the top right corner, magenta with black text (tests/e2e/dunstrc).
+notice=$HD_WORK/notice.png
+box=400x60+$((HD_WIDTH - 20 - 410))+57
+magenta=0
+text=0
+for _ in $(seq 30); do
+    hd_shot "$notice"
+    magenta=$(convert "$notice" -crop "$box" +repage -fill black +opaque '#ff00ff' -fill white -opaque '#ff00ff' \
+        -format '%[fx:mean]' info:)
+    text=$(convert "$notice" -crop "$box" +repage -fill white -opaque black -fill black +opaque white \
+        -format '%[fx:mean]' info:)
+    hd_below 0.5 "$magenta" && hd_below 0.01 "$text" && break
+    sleep 0.1
+done
+hd_below 0.5 "$magenta" || fail "no notice drawn at $box (magenta share $magenta; see $notice)"
+hd_below 0.01 "$text" || fail "the notice at $box holds no text (black share $text; see $notice)"
+[ "$(grep -c 'Failed to save config' "$HD_APP_LOG")" = 1 ] || fail "the log's failure line is not there once"
+
+hd_say "$((SECONDS - started)) s (the notice $((SECONDS - notices_started)) s); root window RMSE ${HD_RMSE:-?}, icon ${HD_ICON_W:-?}x${HD_ICON_H:-?} RMSE ${icon_rmse:-?}; screenshots in $HD_WORK"
 if [ "$failures" -gt 0 ]; then
     hd_say "app log:"
     cat "$HD_APP_LOG" >&2

@@ -52,6 +52,16 @@ hd_wait() {
     done
 }
 
+# hd_wait_quietly SECONDS COMMAND...: like hd_wait, but returns 1 instead of ending the test.
+hd_wait_quietly() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
 hd_alive() { kill -0 "$1" 2>/dev/null; }
 
 hd_stop_all() {

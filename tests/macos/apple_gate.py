@@ -76,7 +76,8 @@ class Gate:
         self.project = ["-include", str(HERE / "darwin/darwin_names.h")]
         self.project += [f"-I{inc}" for inc in config["include_dirs"]]
         self.project += [f"-D{name}={value}" for name, value in config["defines"].items()]
-        self.objc = ["-x", "objective-c++", "-isystem", str(HERE / "objc"), "-isystem", str(gnustep)]
+        # Apple's clang compiles Objective-C with blocks (the completion handlers of Apple's API).
+        self.objc = ["-x", "objective-c++", "-fblocks", "-isystem", str(HERE / "objc"), "-isystem", str(gnustep)]
         if objc_runtime_dir:
             self.objc += ["-isystem", str(objc_runtime_dir)]
 

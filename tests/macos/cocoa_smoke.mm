@@ -27,6 +27,7 @@
 #import "desktop/desktop_changes.h"
 #import "shell/cocoa/cocoa_backend.h"
 #import "shell/cocoa/main_thread_call.h"
+#import "shell/cocoa/user_notice.h"
 
 #ifdef GNUSTEP
 // Menus handed to a status item on a thread other than the main one: AppKit
@@ -73,7 +74,9 @@ using ombrel::shell::MenuItem;
 using ombrel::shell::MenuModel;
 using ombrel::Status;
 using ombrel::shell::cocoa::CocoaBackend;
+using ombrel::shell::cocoa::NoticeCounts;
 using ombrel::shell::cocoa::run_on_main_thread;
+using ombrel::shell::cocoa::user_notice_counts;
 
 namespace {
 
@@ -286,7 +289,16 @@ void run_smoke() {
             broken_elsewhere[3].label = "\xc3";
             const Status failed_elsewhere = shell.set_menu(broken_elsewhere);
             NSMenu* after_failure = [item menu];
+            // A notice from the command thread returns at once and is posted on the main thread.
+            shell.show_notice({"choice_not_saved", "无法保存壁纸选择", "请检查磁盘空间。", ""});
+            run_on_main_thread([] {});  // the post, queued before, has run
             run_on_main_thread([&] {
+                const NoticeCounts counts = user_notice_counts();
+                check(counts.delivered + counts.dropped == 1, "the notice reached the notification centre once");
+#ifdef GNUSTEP
+                // Debian's GNUstep declares NSUserNotificationCenter but has none: dropped, with a log line.
+                check(counts.dropped == 1, "without a notification centre the notice is dropped");
+#endif
                 check(set_elsewhere.ok(), "set_menu from another thread succeeds");
                 check(after != second, "the menu was swapped before set_menu returned to the other thread");
                 check_menu_matches(after, third, "menu set from another thread");

@@ -57,10 +57,12 @@ protected:
 
     testing::TempHome home_;
     testing::FakeBackend backend_;
+    UserNotices notices_{backend_, ""};
     TrayApp app_{backend_,
                  unreachable_service(),
                  {},
-                 desktop::LaunchAtLogin(kLaunchAgent, desktop::LoginEntry{"Ombrel Wallpaper", "/bin/sh", {}, {}})};
+                 desktop::LaunchAtLogin(kLaunchAgent, desktop::LoginEntry{"Ombrel Wallpaper", "/bin/sh", {}, {}}),
+                 notices_};
 };
 
 TEST_F(MenuCommandsTest, UnknownIdsWarnWithTheirRendering) {
@@ -105,6 +107,48 @@ TEST_F(MenuCommandsTest, FailedEnableIsLoggedAndTheMenuIsNotRebuilt) {
     fs::remove(home_.path() / "Library");
     EXPECT_EQ(handle("autostart"), "ERROR - Failed to toggle autostart: No such file or directory\n");
     EXPECT_TRUE(backend_.menu_updates.empty());
+}
+
+TEST_F(MenuCommandsTest, AFailedEnableIsToldOnceUntilAnEnableWorks) {
+    using Ids = std::vector<std::string>;
+    fs::remove(home_.path() / "Library");
+    EXPECT_NE(handle("autostart"), "");
+    EXPECT_NE(handle("autostart"), "");
+    EXPECT_EQ(backend_.notice_ids(), Ids{"login_item_not_enabled"});
+
+    fs::create_directories(home_.path() / "Library");
+    EXPECT_EQ(handle("autostart"), "INFO - Autostart enabled\n");
+    EXPECT_EQ(handle("autostart"), "INFO - Autostart disabled\n");
+    fs::remove_all(home_.path() / "Library");
+    EXPECT_NE(handle("autostart"), "");
+    EXPECT_EQ(backend_.notice_ids(), (Ids{"login_item_not_enabled", "login_item_not_enabled"}));
+}
+
+// Each time the selected feed is chosen again (off, so nothing is downloaded) with
+// the settings file writable or not: a failed save is told once, and again only
+// after a save has worked.
+TEST_F(MenuCommandsTest, AFailedSaveIsToldOnceUntilASaveWorks) {
+    using Ids = std::vector<std::string>;
+    const fs::path config = home_.data_dir() / "config.json";
+    const auto choose_again = [&] {
+        app_.state.refresh_mode = RefreshMode::china;
+        testing::CapturedStderr captured;
+        EXPECT_TRUE(apply_refresh_mode(app_, RefreshMode::china, app_.wallpaper.choose_feed()).ok());
+        return captured.text();
+    };
+    fs::create_directories(config);  // a folder where the file goes: the write fails
+    EXPECT_NE(choose_again().find("ERROR - Failed to save config: "), std::string::npos);
+    choose_again();
+    EXPECT_EQ(backend_.notice_ids(), Ids{"choice_not_saved"});
+    EXPECT_EQ(app_.state.refresh_mode, RefreshMode::none) << "the choice holds all the same";
+
+    fs::remove(config);
+    EXPECT_EQ(choose_again(), "INFO - Saved config: refresh_mode = none\n");
+    EXPECT_EQ(backend_.notice_ids(), Ids{"choice_not_saved"});
+    fs::remove(config);
+    fs::create_directories(config);
+    choose_again();
+    EXPECT_EQ(backend_.notice_ids(), (Ids{"choice_not_saved", "choice_not_saved"}));
 }
 
 TEST_F(MenuCommandsTest, ChoosingTheSelectedFeedStopsTheWorkerAndSwitchesOff) {

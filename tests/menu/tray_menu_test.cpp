@@ -97,7 +97,9 @@ const shell::Icon kIcon{2, 2, kPixels};
 struct TrayFixture {
     static inline const desktop::LoginItemMethod kLaunchAgent[] = {desktop::launchd_login_item()};
     testing::FakeBackend backend;
-    TrayApp app{backend, {}, {}, desktop::LaunchAtLogin(kLaunchAgent, {"Ombrel Wallpaper", "/bin/sh", {}, {}})};
+    UserNotices notices{backend, ""};
+    TrayApp app{
+        backend, {}, {}, desktop::LaunchAtLogin(kLaunchAgent, {"Ombrel Wallpaper", "/bin/sh", {}, {}}), notices};
 };
 
 TEST(CreateTrayIcon, UsesTheGivenIconAndQueriesLaunchAtLogin) {

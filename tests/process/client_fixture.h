@@ -112,6 +112,12 @@ protected:
     }
 
     void stop_service() { service_.reset(); }
+
+    // The fake osascript runs `script_body` from now on (after it records its call).
+    void fake_osascript(const std::string& script_body) {
+        osascript_->add("osascript", "printf '%s\\n' \"$#\" \"$@\" >> " + shell_quote(osascript_log().string()) + "\n" +
+                                         script_body);
+    }
     TestService& service() { return *service_; }
 
     ClientOptions options() const {

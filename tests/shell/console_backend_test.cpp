@@ -17,6 +17,7 @@ namespace {
 
 using shell::console::ConsoleBackend;
 using shell::console::format_menu_block;
+using shell::console::format_notice_line;
 using shell::console::LineSplitter;
 
 TEST(ConsoleMenuBlock, ItemsInOrderWithDisabledMarkAndNoBreaksInsideALine) {
@@ -32,6 +33,13 @@ TEST(ConsoleMenuBlock, ItemsInOrderWithDisabledMarkAndNoBreaksInsideALine) {
               "odd\ttab here line\n"
               "end\n");
     EXPECT_EQ(format_menu_block({}), "menu\nend\n");
+}
+
+TEST(ConsoleNoticeLine, FieldsByTabsTheUrlOnlyWhenThereIsOneAndNoBreaksInside) {
+    EXPECT_EQ(format_notice_line({"choice_not_saved", "无法保存", "a\tb\nc\r", ""}),
+              "notice\tchoice_not_saved\t无法保存\ta b c \n");
+    EXPECT_EQ(format_notice_line({"permission_refused", "t", "b", "x-apple.systempreferences:x"}),
+              "notice\tpermission_refused\tt\tb\tx-apple.systempreferences:x\n");
 }
 
 TEST(ConsoleLineSplitter, SplitsTrimsAndSkipsEmptyLines) {

@@ -214,8 +214,15 @@ void ClientProcess::parse_stdout_locked() {
             open_menu_.reset();
         } else if (open_menu_) {
             open_menu_->push_back(parse_item(line));
+        } else if (line.rfind("notice\t", 0) == 0) {
+            notice_lines_.push_back(line);
         }
     }
+}
+
+std::vector<std::string> ClientProcess::notice_lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return notice_lines_;
 }
 
 std::vector<PrintedMenu> ClientProcess::menus() const {

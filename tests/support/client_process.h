@@ -71,6 +71,9 @@ public:
     std::vector<PrintedMenu> menus() const;
     std::optional<PrintedMenu> wait_for_menu(std::size_t n, Clock::duration timeout = kDefaultTimeout);
 
+    // The "notice" lines printed so far (outside menu blocks), whole, without their line feeds.
+    std::vector<std::string> notice_lines() const;
+
     // Complete standard-error lines so far, without their line feeds.
     std::vector<std::string> stderr_lines() const;
     std::string stderr_text() const;
@@ -102,6 +105,7 @@ private:
     std::size_t stdout_parsed_ = 0;
     std::vector<PrintedMenu> menus_;
     std::optional<PrintedMenu> open_menu_;
+    std::vector<std::string> notice_lines_;
     std::string stderr_bytes_;
     std::thread reader_;
 };

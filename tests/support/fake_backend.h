@@ -49,6 +49,10 @@ public:
         }
         throw LoopEnded{};
     }
+    void show_notice(const shell::Notice& notice) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        notices.push_back(notice);
+    }
     [[noreturn]] void exit(int code) override { throw ExitRequested{code}; }
     bool quit_waits_for_commands() const override { return ordered_quit; }
 
@@ -57,9 +61,17 @@ public:
         const std::lock_guard<std::mutex> lock(mutex_);
         return menu_updates;
     }
+    // The ids of the notices shown so far, in order.
+    std::vector<std::string> notice_ids() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::string> ids;
+        for (const auto& notice : notices) ids.push_back(notice.id);
+        return ids;
+    }
 
     std::vector<Tray> trays;
     std::vector<shell::MenuModel> menu_updates;  // each replacement, in order
+    std::vector<shell::Notice> notices;          // each notice shown, in order
     std::optional<std::string> fail_create_tray;
     std::optional<std::string> fail_set_menu;
     std::deque<std::string> events_after_ready;

@@ -1,6 +1,6 @@
 // The pieces of the notification-area shell that need no running desktop: the
-// icon drawn for the size asked, the program's icon file as built into it, and
-// the popup menu built from the model.
+// icon drawn for the size asked, the program's icon file as built into it, the
+// popup menu built from the model, and the balloon a notice becomes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/wide_text.h"
+#include "shell/win32/balloon.h"
 #include "shell/win32/popup_menu.h"
 #include "shell/win32/tray_icon_image.h"
 
@@ -22,6 +23,27 @@ std::vector<std::uint8_t> pixels(int size, std::uint8_t red) {
         out[i + 3] = 0xFF;
     }
     return out;
+}
+
+// What NOTIFYICONDATAW holds of a notice: title and text whole when they fit, else cut to
+// the structure's arrays, never inside a surrogate pair, always terminated.
+TEST(BalloonTest, TheNoticeBecomesAnInfoBalloonCutToItsArrays) {
+    NOTIFYICONDATAW data{};
+    fill_balloon(data, {"choice_not_saved", "无法保存壁纸选择", "请检查磁盘空间。", ""});
+    EXPECT_EQ(data.uFlags & NIF_INFO, static_cast<UINT>(NIF_INFO));
+    EXPECT_EQ(data.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+    EXPECT_EQ(std::wstring(data.szInfoTitle), L"无法保存壁纸选择");
+    EXPECT_EQ(std::wstring(data.szInfo), L"请检查磁盘空间。");
+
+    // 254 units, then a character outside the BMP (two units) that would end past the array.
+    const std::string long_body = std::string(254, 'a') + "\xF0\x9F\x98\x80" + "tail";
+    fill_balloon(data, {"x", std::string(100, 'T'), long_body, ""});
+    EXPECT_EQ(std::wstring(data.szInfoTitle), std::wstring(std::size(data.szInfoTitle) - 1, L'T'));
+    EXPECT_EQ(std::wstring(data.szInfo), std::wstring(254, L'a'));
+
+    const std::wstring fits = cut_utf16(L"ab\xD83D\xDE00", 5);  // 4 units and the terminator
+    EXPECT_EQ(fits, L"ab\xD83D\xDE00");
+    EXPECT_EQ(cut_utf16(L"ab\xD83D\xDE00", 4), L"ab");  // the pair would be cut: it goes whole
 }
 
 TEST(TrayIconImageTest, TheSizeAskedForElseTheNextLargerElseTheLargest) {

@@ -1,10 +1,11 @@
 #!/bin/bash
 # End to end for the Windows edition under wine on a headless X display: the program's
 # notification-area icon docks in an XEmbed tray (trayer), a right click opens the menu (its
-# rows found by id in the item table), 每日壁纸刷新(国际) saves the feed, downloads the day's picture from the local sample
-# service and sets it (HKCU\Control Panel\Desktop\Wallpaper names it), the mark shows when the
-# menu opens again, 开机自启动 writes the Run value, the icon survives Explorer's restart
-# announcements (TaskbarCreated, with the icon kept and with it gone), Enter on the icon
+# rows found by id in the item table), 每日壁纸刷新(国际) saves the feed, downloads the day's
+# picture from the local sample service and sets it (HKCU\Control Panel\Desktop\Wallpaper
+# names it), the mark shows when the menu opens again, 每日壁纸刷新(中国) with the settings
+# file unwritable shows the icon's balloon, 开机自启动 writes the Run value, the icon survives
+# Explorer's restart announcements (TaskbarCreated, with the icon kept and with it gone), Enter on the icon
 # (NIN_KEYSELECT) opens the menu, 退出 ends the process and takes the icon with it, and a
 # real login (wineboot) starts the program from the Run value.
 #
@@ -223,7 +224,35 @@ row_crop "$global_row" "$work/menu-after.png" "$work/row2-after.png" "$width"
 [ "$(compare -metric AE "$work/row2-before.png" "$work/row2-after.png" null: 2>&1 || true)" != 0 ] ||
     fail "row 2 shows no mark after its feed was chosen"
 
+# A notice: with a folder where config.json goes, choosing the China feed cannot save it, and
+# the icon's balloon says so (the call succeeds: no warning in the log). The screenshot shows it.
+rm -f "$data_dir/config.json"
+mkdir "$data_dir/config.json"
+balloon_started=$SECONDS
+open_menu || fail "the menu did not open for the China feed"
+choose_row "$china_row"
+wait_log "$work/client-first.log" "Failed to save config" || fail "the failed save was not logged"
+# Wine draws the balloon a moment later below the tray, on the bare (black) root window.
+balloon_area=500x200+$((1024 - 500))+$((panel_height + 2))
+balloon_share() {
+    convert "$work/balloon.png" -crop "$balloon_area" +repage -fill white +opaque black \
+        -format '%[fx:mean]' info:
+}
+share=0
+for _ in $(seq 40); do
+    import -window root "$work/balloon.png"
+    share=$(balloon_share)
+    awk -v a="$share" 'BEGIN { exit !(a > 0.05) }' && break
+    sleep 0.2
+done
+awk -v a="$share" 'BEGIN { exit !(a > 0.05) }' ||
+    fail "no balloon below the tray (share drawn $share; see $work/balloon.png)"
+grep -q "did not show the notice" "$work/client-first.log" && fail "the notification area refused the balloon"
+rmdir "$data_dir/config.json"
+say "the balloon: $((SECONDS - balloon_started)) s"
+
 # Launch at login on, then quit.
+open_menu || fail "the menu did not open for launch at login"
 choose_row "$autostart_row"
 wait_log "$work/client-first.log" "Autostart enabled" || fail "autostart was not enabled"
 exported=$("$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v 'Ombrel Wallpaper' 2>/dev/null |

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "base/result.h"
+#include "shell/backend.h"
+#include "shell/notice.h"
+
+namespace ombrel {
+
+// The failures a user can fix and must hear about, not only read in the log.
+enum class NoticeReason {
+    permission_refused,      // macOS refused the Apple events that set the picture
+    no_desktop_method,       // no way of setting the picture applies on this desktop
+    choice_not_saved,        // the feed choice holds now but not after a restart
+    login_item_not_enabled,  // launch at login could not be switched on
+};
+
+inline constexpr std::size_t kNoticeReasons = 4;
+
+// Where macOS lets the user allow the app's Apple events again: Privacy & Security
+// › Automation in System Settings (System Preferences before macOS 13).
+inline constexpr const char* kAutomationSettingsUrl =
+    "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation";
+
+// The notice of a reason, in Chinese like the menu. `no_desktop_help` is the
+// edition's advice for a desktop none of its methods serves.
+shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help);
+
+// Tells the user each reason once: a reason already told stays quiet until it
+// has cleared (what failed has worked since) and then comes back. Callable from
+// the command thread and the refresh workers alike.
+class UserNotices {
+public:
+    UserNotices(shell::Backend& backend, std::string no_desktop_help)
+        : backend_(backend), no_desktop_help_(std::move(no_desktop_help)) {}
+
+    void raise(NoticeReason reason);
+    void clear(NoticeReason reason);
+
+    // What a try at setting the picture says about the picture's two reasons.
+    void picture_outcome(const Status& set);
+
+private:
+    shell::Backend& backend_;
+    std::string no_desktop_help_;
+    std::mutex mutex_;
+    std::array<bool, kNoticeReasons> told_{};
+};
+
+}  // namespace ombrel
