@@ -1,8 +1,10 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,25 +18,44 @@ namespace ombrel {
 // command waits for the network or a desktop tool.
 class CommandThread {
 public:
+    struct Options {
+        // Commands waiting beyond this many are refused.
+        std::size_t bound = std::numeric_limits<std::size_t>::max();
+        // False: the thread starts when a command is posted and ends once none
+        // waits, so a queue that is seldom used costs no thread while idle.
+        bool keeps_thread = true;
+    };
+
     // An error when no thread can be started.
-    static Result<std::unique_ptr<CommandThread>> start();
+    static Result<std::unique_ptr<CommandThread>> start(Options options);
+    static Result<std::unique_ptr<CommandThread>> start() { return start(Options{}); }
 
     CommandThread(const CommandThread&) = delete;
     CommandThread& operator=(const CommandThread&) = delete;
     // Runs what was posted before, then ends the thread.
     ~CommandThread();
 
-    // Queues a command; callable from any thread.
-    void post(std::function<void()> command);
+    // Queues a command; callable from any thread. A command of a `kind` other
+    // than 0 takes the place of the last one waiting when that is of the same
+    // kind: it alone runs. False when the command is dropped: the queue is at its
+    // bound, or no thread could be started.
+    bool post(std::function<void()> command, int kind = 0);
 
 private:
-    CommandThread() = default;
+    struct Waiting {
+        std::function<void()> command;
+        int kind = 0;
+    };
+
+    explicit CommandThread(Options options) : options_(options) {}
     void run();
 
+    const Options options_;
     std::mutex mutex_;
     std::condition_variable posted_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<Waiting> queue_;
     bool ending_ = false;
+    bool running_ = false;  // a thread takes commands from the queue
     std::thread thread_;
 };
 
