@@ -28,7 +28,8 @@ private:
 };
 
 // The text of the line that follows a warning written after others of its kind were held back.
-inline constexpr const char* kLeftOutWarning = "Left out {} more warnings like the one before since it was last written";
+inline constexpr const char* kLeftOutWarning =
+    "Left out {} more warnings like the one before since it was last written";
 
 // Writes the WARN line `message` as `limit` allows; when earlier ones were
 // held back, a second line says how many.

@@ -76,9 +76,12 @@ TEST_F(OddFilesTest, AFileThatIsNotASmallRegularFileIsUnreadableAndTheProgramSti
             const auto menu = client.wait_for_menu(1, 5s);
             ASSERT_TRUE(menu) << "not up 5 s after the start: " << client.stderr_text();
             const auto lines = client.stderr_lines();
-            auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+            auto has = [&](const std::string& line) {
+                return std::find(lines.begin(), lines.end(), line) != lines.end();
+            };
             auto has_prefix = [&](const std::string& prefix) {
-                return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return starts_with(l, prefix); });
+                return std::any_of(lines.begin(), lines.end(),
+                                   [&](const std::string& l) { return starts_with(l, prefix); });
             };
             if (settings) {
                 EXPECT_EQ(has("INFO - Loaded config: refresh_mode = china"), kind.readable) << client.stderr_text();
