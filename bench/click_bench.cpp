@@ -95,8 +95,8 @@ void bench_memory(TestService& service, const FakePrograms& fakes, int clicks) {
             throw std::runtime_error("no picture set:\n" + app->stderr_text());
     }
     const long after = idle_rss_kib(*app);
-    print_figure("idle RSS after the first picture update", mib(first), "at start " + mib(start),
-                 "<= start + 1 MiB", first - start <= kIdleGrowthTargetKib);
+    print_figure("idle RSS after the first picture update", mib(first), "at start " + mib(start), "<= start + 1 MiB",
+                 first - start <= kIdleGrowthTargetKib);
     print_figure("idle RSS after " + std::to_string(clicks + 1) + " picture updates", mib(after),
                  "at start " + mib(start), "<= start + 1 MiB", after - start <= kIdleGrowthTargetKib);
 }
@@ -106,11 +106,13 @@ double autostart_click_ms(ClientProcess& app, int flood, std::size_t toggles_bef
     for (int i = 0; i < flood; ++i) app.send_line(i % 2 == 0 ? "daily_global" : "daily_china");
     const auto start = Clock::now();
     app.send_line("autostart");
-    const bool done = app.wait_for_stderr_line([&](const std::string& line) {
-        return (line == "INFO - Autostart enabled" || line == "INFO - Autostart disabled") &&
-               count_lines(app, "INFO - Autostart enabled") + count_lines(app, "INFO - Autostart disabled") >
-                   toggles_before;
-    }).has_value();
+    const bool done =
+        app.wait_for_stderr_line([&](const std::string& line) {
+               return (line == "INFO - Autostart enabled" || line == "INFO - Autostart disabled") &&
+                      count_lines(app, "INFO - Autostart enabled") + count_lines(app, "INFO - Autostart disabled") >
+                          toggles_before;
+           })
+            .has_value();
     if (!done) throw std::runtime_error("开机自启动 had no effect:\n" + app.stderr_text());
     return since_ms(start);
 }

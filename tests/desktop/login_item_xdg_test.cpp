@@ -9,8 +9,8 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "platform/child_process.h"
 #include "tests/support/fake_program.h"
