@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/manifest.h"
 #include "tests/shell/sni/tray_fixture.h"
+#include "tests/support/fake_program.h"
 #include "tests/support/test_service.h"
 
 namespace ombrel::testing {
@@ -236,6 +238,24 @@ TEST_F(TrayBusTest, OnlyAClickActsAndAClickedFeedIsSavedMarkedAndAnnounced) {
     EXPECT_EQ(text_of(items[1].properties.at("label")), kFreshMenu[1].label + kMark);
 
     quit_with_status_zero();
+}
+
+// 打开Ombrel壁纸网站 with an opener that hangs: each click waits for it a few
+// seconds, but on a lane of its own, so a feed click after sixteen of them
+// takes effect at once rather than after the sixteen waits.
+TEST_F(TrayBusTest, AHangingWebsiteOpenerDelaysNoFeedClick) {
+    FakePrograms opener("xdg-open", "exec sleep 5");
+    ClientOptions opts = options();
+    opts.path = opener.dir().string();
+    client_ = std::make_unique<ClientProcess>(opts);
+    ASSERT_TRUE(watcher_.wait_for_registrations(1)) << client_->stderr_text();
+    host_ = std::make_unique<ItemClient>(bus_, item_name(*client_));
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(host_->send_event(5, "clicked"));
+    ASSERT_TRUE(host_->send_event(2, "clicked"));
+    EXPECT_TRUE(client_->wait_for_stderr_line(
+        [](const std::string& line) { return line == "INFO - Saved config: refresh_mode = global"; },
+        std::chrono::seconds(5)))
+        << "the feed click waited for the website's opener: " << client_->stderr_text();
 }
 
 }  // namespace
