@@ -53,13 +53,12 @@ Status switch_refresh_mode(TrayApp& app, RefreshMode mode, std::uint64_t feed_ge
             return rebuilt;
     }
     if (mode == RefreshMode::none) return {};
-    const RefreshMode feed = mode;
-    Status updated = app.wallpaper.update_wallpaper(true, feed, feed_generation);
+    Status updated = app.wallpaper.update_wallpaper(true, mode, feed_generation);
     if (!updated && updated.error() == kUpdateCancelled) return updated;  // a newer choice's command follows
     // Started even when the update failed (offline, setter refused): the feed
     // stays selected, and its worker's cycles are what retries it. Feed choices
     // run one after another, so no newer one has stored a worker meanwhile.
-    auto worker = spawn_refresh_worker(app.wallpaper, feed, feed_generation);
+    auto worker = spawn_refresh_worker(app.wallpaper, mode, feed_generation);
     if (!worker) return updated.ok() ? worker.error_record() : updated;
     const std::lock_guard<std::mutex> lock(app.mutex);
     app.state.worker = std::move(worker).value();

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -244,13 +246,19 @@ TEST_F(TrayBusTest, OnlyAClickActsAndAClickedFeedIsSavedMarkedAndAnnounced) {
 // seconds, but on a lane of its own, so a feed click after sixteen of them
 // takes effect at once rather than after the sixteen waits.
 TEST_F(TrayBusTest, AHangingWebsiteOpenerDelaysNoFeedClick) {
-    FakePrograms opener("xdg-open", "exec sleep 5");
+    TempDir scratch;
+    const auto started = scratch.path() / "started";
+    FakePrograms opener("xdg-open", "echo \"$1\" >> " + shell_quote(started.string()) + "\nexec sleep 5");
     ClientOptions opts = options();
     opts.path = opener.dir().string();
     client_ = std::make_unique<ClientProcess>(opts);
     ASSERT_TRUE(watcher_.wait_for_registrations(1)) << client_->stderr_text();
     host_ = std::make_unique<ItemClient>(bus_, item_name(*client_));
     for (int i = 0; i < 16; ++i) ASSERT_TRUE(host_->send_event(5, "clicked"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(started)) << "the opener never ran: " << client_->stderr_text();
     ASSERT_TRUE(host_->send_event(2, "clicked"));
     EXPECT_TRUE(client_->wait_for_stderr_line(
         [](const std::string& line) { return line == "INFO - Saved config: refresh_mode = global"; },
