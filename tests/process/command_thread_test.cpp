@@ -140,12 +140,12 @@ TEST_F(ClickTimingTest, AutostartTakesEffectWhileAPictureTricklesInAfterAnyFlood
         const char* name;
         int flood;  // feed clicks sent just before 开机自启动
     };
+    start_service();
     for (const Case& c : {Case{"no flood", 0}, Case{"after 3000 feed clicks", 3000}}) {
         SCOPED_TRACE(c.name);
         fs::remove_all(home() / "Library");
         fs::create_directories(home() / "Library");
         save_mode("none");
-        start_service();
         ClientProcess client(options());
         ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
         start_trickling_choice(client);
@@ -166,7 +166,6 @@ TEST_F(ClickTimingTest, AutostartTakesEffectWhileAPictureTricklesInAfterAnyFlood
         client.send_signal(SIGTERM);
         ASSERT_TRUE(client.wait_for_exit());
         EXPECT_EQ(read_file(data_dir() / "config.json"), config_text(kChina.text));
-        stop_service();
     }
 }
 
