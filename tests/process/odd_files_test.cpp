@@ -75,6 +75,7 @@ TEST_F(OddFilesTest, AFileThatIsNotASmallRegularFileIsUnreadableAndTheProgramSti
             ClientProcess client(options());
             const auto menu = client.wait_for_menu(1, 5s);
             ASSERT_TRUE(menu) << "not up 5 s after the start: " << client.stderr_text();
+            wait_until_handled(client);  // every line of the start has been read, not only the menu
             const auto lines = client.stderr_lines();
             auto has = [&](const std::string& line) {
                 return std::find(lines.begin(), lines.end(), line) != lines.end();
