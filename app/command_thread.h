@@ -46,17 +46,22 @@ private:
         std::function<void()> command;
         int kind = 0;
     };
+    // Shared with a thread that starts on demand: it is detached, and may still
+    // be letting go of the lock when the object goes.
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Waiting> waiting;
+        bool ending = false;
+        bool running = false;  // a thread takes commands from the queue
+    };
 
-    explicit CommandThread(Options options) : options_(options) {}
-    void run();
+    explicit CommandThread(Options options) : options_(options), queue_(std::make_shared<Queue>()) {}
+    static void run(const std::shared_ptr<Queue>& queue, bool keeps_thread);
 
     const Options options_;
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<Waiting> queue_;
-    bool ending_ = false;
-    bool running_ = false;  // a thread takes commands from the queue
-    std::thread thread_;
+    const std::shared_ptr<Queue> queue_;
+    std::thread thread_;  // the thread that stays, when it does
 };
 
 }  // namespace ombrel
