@@ -108,7 +108,7 @@ Status autostart_probe() {
 }
 
 // The entry written here is a few hundred bytes; a desktop's own edits add translations at most.
-constexpr std::size_t kAutostartEntryLimitBytes = 64 * 1024;
+constexpr std::size_t kAutostartEntryLimitBytes = std::size_t{64} * 1024;
 
 Result<bool> entry_is_enabled(const LoginEntry& entry) {
     auto path = autostart_file_path(entry);

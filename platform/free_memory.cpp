@@ -24,22 +24,24 @@ namespace {
 // that hold no page of their own: every page in them is the file's, so
 // letting go of them loses nothing, and a page used again is mapped again
 // from the page cache.
-std::vector<std::pair<unsigned long, unsigned long>> unmodified_code_mappings() {
-    std::vector<std::pair<unsigned long, unsigned long>> found;
+std::vector<std::pair<char*, char*>> unmodified_code_mappings() {
+    std::vector<std::pair<char*, char*>> found;
     std::FILE* maps = std::fopen("/proc/self/smaps", "re");
     if (maps == nullptr) return found;
     char* line = nullptr;
     std::size_t capacity = 0;
-    unsigned long start = 0, end = 0;
+    char* start = nullptr;
+    char* end = nullptr;
     bool code = false;
     while (::getline(&line, &capacity, maps) > 0) {
-        unsigned long first = 0, last = 0;
+        void* first = nullptr;
+        void* last = nullptr;
         char perms[8] = {};
         char path[2] = {};
-        // A mapping's first line: "start-end perms offset dev inode [path]".
-        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %1s", &first, &last, perms, path) >= 3) {
-            start = first;
-            end = last;
+        // A mapping's first line: "start-end perms offset dev inode [path]", the addresses in hexadecimal.
+        if (std::sscanf(line, "%p-%p %7s %*s %*s %*s %1s", &first, &last, perms, path) >= 3) {
+            start = static_cast<char*>(first);
+            end = static_cast<char*>(last);
             code = std::strcmp(perms, "r-xp") == 0 && path[0] == '/';
             continue;
         }
@@ -66,7 +68,7 @@ void release_free_memory() {
 void release_code_pages() {
 #if defined(__linux__)
     for (const auto& [start, end] : unmodified_code_mappings())
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+        ::madvise(start, static_cast<std::size_t>(end - start), MADV_DONTNEED);
 #endif
 }
 

@@ -106,7 +106,7 @@ private:
 };
 
 // The largest valid file is a few dozen bytes; this leaves room for any hand edit.
-constexpr std::size_t kConfigFileLimitBytes = 64 * 1024;
+constexpr std::size_t kConfigFileLimitBytes = std::size_t{64} * 1024;
 
 Result<std::string> config_path() {
     auto dir = get_app_dir();

@@ -1,5 +1,7 @@
 #include "state/device_identity.h"
 
+#include <cstddef>
+
 #include "base/log.h"
 #include "base/utf8.h"
 #include "platform/entropy.h"
@@ -23,7 +25,7 @@ std::string new_identity() {
 }
 
 // An identity is 36 characters; any text the user may put there fits.
-constexpr std::size_t kIdentityFileLimitBytes = 4 * 1024;
+constexpr std::size_t kIdentityFileLimitBytes = std::size_t{4} * 1024;
 
 Result<std::string> read_identity(const std::string& path) {
     auto content = platform::read_small_file(path, kIdentityFileLimitBytes);
