@@ -5,10 +5,12 @@
 
 namespace ombrel {
 
-Result<std::unique_ptr<CommandThread>> CommandThread::start() {
-    std::unique_ptr<CommandThread> commands(new CommandThread());
+Result<std::unique_ptr<CommandThread>> CommandThread::start(Options options) {
+    std::unique_ptr<CommandThread> commands(new CommandThread(options));
+    if (!options.keeps_thread) return commands;
+    commands->queue_->running = true;  // before the thread can look
     try {
-        commands->thread_ = std::thread([raw = commands.get()] { raw->run(); });
+        commands->thread_ = std::thread([queue = commands->queue_] { run(queue, true); });
     } catch (const std::system_error& error) {
         return make_error(std::string("failed to spawn thread: ") + error.what());
     }
@@ -17,30 +19,52 @@ Result<std::unique_ptr<CommandThread>> CommandThread::start() {
 
 CommandThread::~CommandThread() {
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        ending_ = true;
+        std::unique_lock<std::mutex> lock(queue_->mutex);
+        queue_->ending = true;
+        queue_->changed.notify_all();
+        // A thread started on demand runs what waits, then says it has ended.
+        if (!options_.keeps_thread) queue_->changed.wait(lock, [this] { return !queue_->running; });
     }
-    posted_.notify_one();
     if (thread_.joinable()) thread_.join();
 }
 
-void CommandThread::post(std::function<void()> command) {
+bool CommandThread::post(std::function<void()> command, int kind) {
+    Queue& queue = *queue_;
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(command));
+        const std::lock_guard<std::mutex> lock(queue.mutex);
+        if (kind != 0 && !queue.waiting.empty() && queue.waiting.back().kind == kind) {
+            queue.waiting.back().command = std::move(command);
+            return true;
+        }
+        if (queue.waiting.size() >= options_.bound) return false;
+        queue.waiting.push_back({std::move(command), kind});
+        if (!queue.running) {
+            try {
+                std::thread([shared = queue_] { run(shared, false); }).detach();
+            } catch (const std::system_error&) {
+                queue.waiting.pop_back();
+                return false;
+            }
+            queue.running = true;
+        }
     }
-    posted_.notify_one();
+    queue.changed.notify_all();
+    return true;
 }
 
-void CommandThread::run() {
+void CommandThread::run(const std::shared_ptr<Queue>& queue, bool keeps_thread) {
     for (;;) {
         std::function<void()> command;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            posted_.wait(lock, [this] { return ending_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            command = std::move(queue_.front());
-            queue_.pop_front();
+            std::unique_lock<std::mutex> lock(queue->mutex);
+            if (keeps_thread) queue->changed.wait(lock, [&] { return queue->ending || !queue->waiting.empty(); });
+            if (queue->waiting.empty()) {
+                queue->running = false;
+                queue->changed.notify_all();
+                return;
+            }
+            command = std::move(queue->waiting.front().command);
+            queue->waiting.pop_front();
         }
         command();
     }

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "base/log.h"
+#include "base/repeat_limit.h"
 #include "desktop/desktop_changes.h"
 #include "menu/menu_commands.h"
+#include "menu/menu_id_text.h"
 #include "menu/menu_items.h"
 #include "menu/tray_menu.h"
 #include "wallpaper/refresh_worker.h"
@@ -61,14 +63,54 @@ void restore_saved_feed(TrayApp& app, RefreshMode start_mode, std::uint64_t feed
     LOG_INFO("Restored refresh mode: {}", to_text(start_mode));
 }
 
-void dispatch_menu_choice(TrayApp& app, CommandThread& commands, const std::string& id) {
+namespace {
+
+// Said at most once a minute: a flood of clicks would otherwise flood the log too.
+void warn_dropped(const std::string& id) {
+    static RepeatLimit limit;
+    warn_within(limit, format_message("Too many menu commands waiting; dropped {}", menu_id_debug_text(id)));
+}
+
+// A feed choice's outcome is decided here, in the order of the choices, so that
+// one still waiting can be replaced by the next with the same end result.
+bool post_feed_choice(TrayApp& app, CommandLanes& lanes, const MenuItemRow& item) {
+    const RefreshMode before = app.chosen_refresh_mode;
+    const RefreshMode mode = mode_after_choice(before, item.feed);
+    const std::uint64_t generation = note_menu_choice(app, std::string(item.id));
+    app.chosen_refresh_mode = mode;
+    const RefreshMode requested = item.feed;
+    const bool posted = lanes.feeds->post(
+        [&app, requested, mode, generation] { handle_feed_choice(app, requested, mode, generation); },
+        CommandLanes::kFeedChoice);
+    if (!posted) app.chosen_refresh_mode = before;
+    return posted;
+}
+
+}  // namespace
+
+void dispatch_menu_choice(TrayApp& app, CommandLanes& lanes, const std::string& id) {
     const MenuItemRow* item = find_menu_item(id);
-    if (item && item->runs_on == RunsOn::loop_thread && !app.backend.quit_waits_for_commands()) {
-        item->command(app, *item, app.wallpaper.feed_generation());
+    if (item && item->command && item->lane == Lane::feeds) {
+        if (!post_feed_choice(app, lanes, *item)) warn_dropped(id);
         return;
     }
-    const std::uint64_t generation = note_menu_choice(app, id);
-    commands.post([&app, id, generation] { handle_menu_event(app, id, generation); });
+    const std::uint64_t generation = app.wallpaper.feed_generation();
+    if (item && item->command && item->lane == Lane::loop_thread && !app.backend.quit_waits_for_commands()) {
+        item->command(app, *item, generation);
+        return;
+    }
+    auto command = [&app, id, generation] { handle_menu_event(app, id, generation); };
+    bool posted = true;
+    if (item && item->command && item->lane == Lane::settings) {
+        posted = lanes.settings->post(command);
+    } else if (item && item->command && item->lane == Lane::website) {
+        posted = lanes.website->post(command, CommandLanes::kOpenWebsite);
+    } else {
+        // A console's quit ends the program once the lines before it are handled,
+        // and an unknown id is answered after them too.
+        lanes.after_all(command);
+    }
+    if (!posted) warn_dropped(id);
 }
 
 }  // namespace ombrel

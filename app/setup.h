@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/command_lanes.h"
 #include "app/command_thread.h"
 #include "menu/tray_app.h"
 #include "shell/icon.h"
@@ -19,9 +20,11 @@ void run_setup(TrayApp& app, CommandThread& commands, const shell::Icon& icon, R
 // then the feed's worker, then "Restored refresh mode: {}".
 void restore_saved_feed(TrayApp& app, RefreshMode start_mode, std::uint64_t feed_generation);
 
-// A chosen menu item, on the loop's thread: queued for the command thread, except
-// that on a tray shell an item that runs on the loop's thread (quit) runs at once,
-// whatever command runs.
-void dispatch_menu_choice(TrayApp& app, CommandThread& commands, const std::string& id);
+// A chosen menu item, on the loop's thread: queued in its lane, except that a
+// tray shell's quit ends the program at once, whatever command runs. A feed
+// choice's outcome is decided here, in the order of the choices, so one still
+// waiting is replaced by the next; a console's quit and an unknown id wait for
+// every lane. A click that finds its lane full is dropped with a warning.
+void dispatch_menu_choice(TrayApp& app, CommandLanes& lanes, const std::string& id);
 
 }  // namespace ombrel

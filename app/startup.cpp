@@ -60,21 +60,21 @@ int run_startup(int argc, char** argv) {
         edition.login_items,
         desktop::LoginEntry{
             std::string(manifest::PRODUCT_NAME), std::move(program).value(), {}, std::string(manifest::IDENTIFIER)});
-    auto commands = CommandThread::start();
-    if (!commands) {
-        LOG_ERROR("Error running application: {}", commands.error());
+    auto started_lanes = CommandLanes::start();
+    if (!started_lanes) {
+        LOG_ERROR("Error running application: {}", started_lanes.error());
         return 0;
     }
     // These live until the process ends: the loop never returns, and the command
-    // thread and the workers use them.
-    CommandThread* command_thread = std::move(commands).value().release();
-    auto* app =
-        new TrayApp(*shell.backend, std::move(pipeline), edition.url_openers, std::move(launch_at_login), *notices);
+    // threads and the workers use them.
+    CommandLanes* lanes = std::move(started_lanes).value().release();
+    auto* app = new TrayApp(*shell.backend, std::move(pipeline), edition.url_openers, std::move(launch_at_login), *notices);
     app->state.refresh_mode = start_mode;
+    app->chosen_refresh_mode = start_mode;
 
     shell.backend.release()->run(
-        [app, command_thread, start_mode] { run_setup(*app, *command_thread, manifest::tray_icon(), start_mode); },
-        [app, command_thread](const std::string& id) { dispatch_menu_choice(*app, *command_thread, id); });
+        [app, lanes, start_mode] { run_setup(*app, *lanes->feeds, manifest::tray_icon(), start_mode); },
+        [app, lanes](const std::string& id) { dispatch_menu_choice(*app, *lanes, id); });
     std::abort();  // the loop never returns; its callbacks' temporaries hide that from the compiler
 }
 

@@ -16,6 +16,9 @@ echo
 echo "== feed command end to end"
 "$build/feed_bench" $runs
 echo
+echo "== memory after updates; clicks while a picture trickles in"
+"$build/click_bench" $runs
+echo
 echo "== one update in process (update_wallpaper)"
 "$build/update_bench" $runs
 if [ -x "$build/tray_bench" ]; then

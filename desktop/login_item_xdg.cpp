@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "platform/error_text.h"
 #include "platform/file_io.h"
+#include "platform/small_file.h"
 #include "platform/user_home.h"
 
 namespace ombrel::desktop {
@@ -106,6 +107,9 @@ Status autostart_probe() {
     return {};
 }
 
+// The entry written here is a few hundred bytes; a desktop's own edits add translations at most.
+constexpr std::size_t kAutostartEntryLimitBytes = std::size_t{64} * 1024;
+
 Result<bool> entry_is_enabled(const LoginEntry& entry) {
     auto path = autostart_file_path(entry);
     if (!path) return path.error_record();
@@ -114,7 +118,7 @@ Result<bool> entry_is_enabled(const LoginEntry& entry) {
         if (errno == ENOENT || errno == ENOTDIR) return false;
         return platform::os_error(errno);
     }
-    auto text = platform::read_whole_file(path.value());
+    auto text = platform::read_small_file(path.value(), kAutostartEntryLimitBytes);
     if (!text) return text.error_record();
     return autostart_entry_enabled(text.value());
 }

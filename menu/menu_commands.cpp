@@ -26,36 +26,54 @@ std::uint64_t note_menu_choice(TrayApp& app, const std::string& id) {
     return item && item->is_feed() ? app.wallpaper.choose_feed() : app.wallpaper.feed_generation();
 }
 
+RefreshMode mode_after_choice(RefreshMode current, RefreshMode requested) {
+    return current == requested ? RefreshMode::none : requested;
+}
+
 Status apply_refresh_mode(TrayApp& app, RefreshMode requested, std::uint64_t feed_generation) {
-    // Held for the whole command, the network exchange included.
-    const std::lock_guard<std::mutex> lock(app.mutex);
-    AppState& state = app.state;
-    if (state.worker) {
-        // Its update, if one runs, was cancelled by this choice: the wait is short.
-        state.worker->stop();
-        state.worker.reset();
+    RefreshMode mode;
+    {
+        const std::lock_guard<std::mutex> lock(app.mutex);
+        mode = mode_after_choice(app.state.refresh_mode, requested);
     }
-    const RefreshMode mode = state.refresh_mode == requested ? RefreshMode::none : requested;
-    state.refresh_mode = mode;
-    // Logs its own outcome; a failed save does not stop the command.
-    if (save_config(mode))
-        app.notices.clear(NoticeReason::choice_not_saved);
-    else
-        app.notices.raise(NoticeReason::choice_not_saved);
-    if (auto rebuilt = rebuild_tray_menu(app, mode, autostart_shown_enabled(app.launch_at_login)); !rebuilt)
-        return rebuilt;
+    return switch_refresh_mode(app, mode, feed_generation);
+}
+
+Status switch_refresh_mode(TrayApp& app, RefreshMode mode, std::uint64_t feed_generation) {
+    {
+        // Not held while the picture downloads: 开机自启动 rebuilds the menu meanwhile.
+        const std::lock_guard<std::mutex> lock(app.mutex);
+        AppState& state = app.state;
+        if (state.worker) {
+            // Its update, if one runs, was cancelled by this choice: the wait is short.
+            state.worker->stop();
+            state.worker.reset();
+        }
+        state.refresh_mode = mode;
+        // Logs its own outcome; a failed save does not stop the command.
+        if (save_config(mode))
+            app.notices.clear(NoticeReason::choice_not_saved);
+        else
+            app.notices.raise(NoticeReason::choice_not_saved);
+        if (auto rebuilt = rebuild_tray_menu(app, mode, autostart_shown_enabled(app.launch_at_login)); !rebuilt)
+            return rebuilt;
+    }
     if (mode == RefreshMode::none) return {};
-    Status updated = app.wallpaper.update_wallpaper(Download::forced, requested, feed_generation);
+    Status updated = app.wallpaper.update_wallpaper(Download::forced, mode, feed_generation);
     if (!updated && updated.error() == kUpdateCancelled) return updated;  // a newer choice's command follows
     // Started even when the update failed (offline, setter refused): the feed
-    // stays selected, and its worker's cycles are what retries it.
-    auto worker = spawn_refresh_worker(app.wallpaper, requested, feed_generation);
+    // stays selected, and its worker's cycles are what retries it. Feed choices
+    // run one after another, so no newer one has stored a worker meanwhile.
+    auto worker = spawn_refresh_worker(app.wallpaper, mode, feed_generation);
     if (!worker) return updated.ok() ? worker.error_record() : updated;
-    state.worker = std::move(worker).value();
+    const std::lock_guard<std::mutex> lock(app.mutex);
+    app.state.worker = std::move(worker).value();
     return updated;
 }
 
 Status toggle_autostart(TrayApp& app) {
+    // Held for the whole toggle, so a feed choice's menu never shows a mark older than this one's.
+    const std::lock_guard<std::mutex> lock(app.mutex);
     const auto enabled = app.launch_at_login.is_enabled();
     if (!enabled) return enabled.error_record();
     if (enabled.value()) {
@@ -71,7 +89,6 @@ Status toggle_autostart(TrayApp& app) {
     }
     // The mark shows what the facility reports now, not what was asked for.
     const bool now_enabled = autostart_shown_enabled(app.launch_at_login);
-    const std::lock_guard<std::mutex> lock(app.mutex);
     return rebuild_tray_menu(app, app.state.refresh_mode, now_enabled);
 }
 
@@ -92,6 +109,11 @@ void run_open_website(TrayApp& app, const MenuItemRow&, std::uint64_t) {
 }
 
 void run_quit(TrayApp& app, const MenuItemRow&, std::uint64_t) { app.backend.exit(0); }
+
+void handle_feed_choice(TrayApp& app, RefreshMode requested, RefreshMode mode, std::uint64_t feed_generation) {
+    if (auto done = switch_refresh_mode(app, mode, feed_generation); !done)
+        LOG_ERROR("Failed to handle {} refresh mode: {}", feed_name(requested), done.error());
+}
 
 void handle_menu_event(TrayApp& app, const std::string& id, std::uint64_t feed_generation) {
     const MenuItemRow* item = find_menu_item(id);

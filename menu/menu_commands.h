@@ -23,6 +23,20 @@ void handle_menu_event(TrayApp& app, const std::string& id, std::uint64_t feed_g
 // of the feed choice `feed_generation`.
 Status apply_refresh_mode(TrayApp& app, RefreshMode requested, std::uint64_t feed_generation);
 
+// The mode a choice of the feed `requested` leads to from `current`: choosing
+// the selected feed again switches the refresh off.
+RefreshMode mode_after_choice(RefreshMode current, RefreshMode requested);
+
+// The body of a feed choice whose outcome, `mode`, was decided when it was made
+// (mode_after_choice of the choices before it): switches to `mode`, and for a
+// feed sets its picture and starts its worker. The state lock is not held
+// while the picture downloads.
+Status switch_refresh_mode(TrayApp& app, RefreshMode mode, std::uint64_t feed_generation);
+
+// switch_refresh_mode for a choice of the feed `requested`, its failure logged
+// as handle_menu_event logs it.
+void handle_feed_choice(TrayApp& app, RefreshMode requested, RefreshMode mode, std::uint64_t feed_generation);
+
 Status toggle_autostart(TrayApp& app);
 
 // The commands of the menu's items (menu_items.cpp), each logging its own errors.

@@ -19,18 +19,18 @@ std::string label(std::string_view plain, bool marked) {
 constexpr std::array kItems = {
     MenuItemRow{"daily_china",
                 [](const MenuState& s) { return label("每日壁纸刷新(中国)", s.mode == RefreshMode::china); }, true,
-                RunsOn::command_thread, RefreshMode::china, run_feed_choice},
+                Lane::feeds, RefreshMode::china, run_feed_choice},
     MenuItemRow{"daily_global",
                 [](const MenuState& s) { return label("每日壁纸刷新(国际)", s.mode == RefreshMode::global); }, true,
-                RunsOn::command_thread, RefreshMode::global, run_feed_choice},
+                Lane::feeds, RefreshMode::global, run_feed_choice},
     // An ordinary disabled item, not a native separator.
     MenuItemRow{"separator1", [](const MenuState&) { return label("--------------", false); }, false,
-                RunsOn::command_thread, RefreshMode::none, nullptr},
+                Lane::settings, RefreshMode::none, nullptr},
     MenuItemRow{"autostart", [](const MenuState& s) { return label("开机自启动", s.autostart_enabled); }, true,
-                RunsOn::command_thread, RefreshMode::none, run_toggle_autostart},
+                Lane::settings, RefreshMode::none, run_toggle_autostart},
     MenuItemRow{"open_website", [](const MenuState&) { return label("打开Ombrel壁纸网站", false); }, true,
-                RunsOn::command_thread, RefreshMode::none, run_open_website},
-    MenuItemRow{"quit", [](const MenuState&) { return label("退出", false); }, true, RunsOn::loop_thread,
+                Lane::website, RefreshMode::none, run_open_website},
+    MenuItemRow{"quit", [](const MenuState&) { return label("退出", false); }, true, Lane::loop_thread,
                 RefreshMode::none, run_quit},
 };
 

@@ -16,12 +16,18 @@ struct MenuState {
     bool autostart_enabled = false;
 };
 
-// Where a chosen item's command runs.
-enum class RunsOn {
-    // Queued, and run after the commands chosen before it.
-    command_thread,
+// Where a chosen item's command runs. Each queue keeps its commands in order;
+// the queues let a click that downloads nothing go ahead of a download.
+enum class Lane {
+    // Feed choices and the restore at start: they download, and a newer choice
+    // replaces one still waiting.
+    feeds,
+    // 开机自启动.
+    settings,
+    // 打开Ombrel壁纸网站, whose opener may hang; a click replaces one still waiting.
+    website,
     // At once on the loop's thread, whatever command runs; a shell whose input is a
-    // script (Backend::quit_waits_for_commands) queues it like the others.
+    // script (Backend::quit_waits_for_commands) runs it after every queued command.
     loop_thread,
 };
 
@@ -35,7 +41,7 @@ struct MenuItemRow {
     std::string_view id;
     std::string (*label)(const MenuState& state);
     bool enabled;
-    RunsOn runs_on;
+    Lane lane;
     // The feed the item chooses; none for an item that is not a feed.
     RefreshMode feed;
     // Null for an item that is never chosen (the disabled separator row).

@@ -34,6 +34,10 @@ struct TrayApp {
 
     std::mutex mutex;  // guards `state`
     AppState state;
+    // The mode the feed choices made so far lead to, once their commands have
+    // run: kept by the loop's thread alone, which decides each choice's outcome
+    // as it queues it.
+    RefreshMode chosen_refresh_mode = RefreshMode::none;
 };
 
 }  // namespace ombrel

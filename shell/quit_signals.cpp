@@ -26,7 +26,8 @@ void install_quit_signals() {
     struct sigaction action {};
     action.sa_handler = end_on_quit_signal;
     sigfillset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM}) {
+    // A hangup (the terminal closed, the session ended) is a request to end too.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         if (::sigaction(signal, &action, nullptr) != 0)
             LOG_WARN("cannot handle signal {}: {}", signal, platform::error_text(errno));
     }

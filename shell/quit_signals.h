@@ -2,7 +2,7 @@
 
 namespace ombrel::shell {
 
-// Makes SIGINT and SIGTERM end the process at once with status 0, whatever the
+// Makes SIGINT, SIGTERM and SIGHUP end the process at once with status 0, whatever the
 // main thread is doing: a menu command or the set-up step may hold it for as
 // long as a slow service answers, and the end must not wait for that. Files
 // are replaced atomically, so ending mid-command leaves none half-written;

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/utf8.h"
 #include "platform/file_io.h"
+#include "platform/small_file.h"
 #include "state/data_directory.h"
 
 namespace ombrel {
@@ -104,6 +105,9 @@ private:
     std::optional<std::string> value_;
 };
 
+// The largest valid file is a few dozen bytes; this leaves room for any hand edit.
+constexpr std::size_t kConfigFileLimitBytes = std::size_t{64} * 1024;
+
 Result<std::string> config_path() {
     auto dir = get_app_dir();
     if (!dir) return dir;
@@ -146,7 +150,7 @@ std::optional<std::string> parse_refresh_mode_text(std::string_view text) {
 RefreshMode load_config() {
     auto path = config_path();
     if (!path || !platform::path_exists(path.value())) return RefreshMode::none;
-    auto content = platform::read_whole_file(path.value());
+    auto content = platform::read_small_file(path.value(), kConfigFileLimitBytes);
     if (!content || !is_valid_utf8(content.value())) return RefreshMode::none;
     auto mode_text = parse_refresh_mode_text(content.value());
     if (!mode_text) return RefreshMode::none;

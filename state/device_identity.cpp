@@ -1,9 +1,12 @@
 #include "state/device_identity.h"
 
+#include <cstddef>
+
 #include "base/log.h"
 #include "base/utf8.h"
 #include "platform/entropy.h"
 #include "platform/file_io.h"
+#include "platform/small_file.h"
 #include "state/data_directory.h"
 
 namespace ombrel {
@@ -21,8 +24,11 @@ std::string new_identity() {
     return format_uuid_v4(bytes);
 }
 
+// An identity is 36 characters; any text the user may put there fits.
+constexpr std::size_t kIdentityFileLimitBytes = std::size_t{4} * 1024;
+
 Result<std::string> read_identity(const std::string& path) {
-    auto content = platform::read_whole_file(path);
+    auto content = platform::read_small_file(path, kIdentityFileLimitBytes);
     if (!content) return content;
     if (!is_valid_utf8(content.value())) return make_error("stream did not contain valid UTF-8");
     return std::string(trim_unicode_whitespace(content.value()));

@@ -83,6 +83,7 @@ Status WallpaperUpdater::update_wallpaper(Download download, RefreshMode mode, s
     // The answer's and the transfer's buffers are gone by now; without this
     // their pages could stay resident in an idle program until the next update.
     platform::release_free_memory();
+    platform::release_code_pages();
     return result;
 }
 

@@ -50,7 +50,12 @@ Status WatcherRegistration::register_item() {
 
 void WatcherRegistration::register_item_or_warn() {
     const auto registered = register_item();
-    if (!registered) LOG_WARN("Cannot register the tray icon with the StatusNotifierWatcher: {}", registered.error());
+    if (!registered) warn_refused(registered.error());
+}
+
+void WatcherRegistration::warn_refused(const std::string& reason) {
+    warn_within(refused_warnings_,
+                format_message("Cannot register the tray icon with the StatusNotifierWatcher: {}", reason));
 }
 
 bool WatcherRegistration::names_this_item(const std::string& service) const {
@@ -83,7 +88,7 @@ int WatcherRegistration::on_unregistered(sd_bus_message* m, void* userdata, sd_b
         self.warned_bound_ = false;
     } else if (!self.warned_bound_) {
         self.warned_bound_ = true;
-        LOG_WARN("{}", kKeepsDroppingWarning);
+        warn_within(self.dropping_warnings_, kKeepsDroppingWarning);
     }
     return 0;
 }
@@ -100,7 +105,7 @@ int WatcherRegistration::on_reply(sd_bus_message* m, void* userdata, sd_bus_erro
         self.warned_ = true;
         return 0;
     }
-    LOG_WARN("Cannot register the tray icon with the StatusNotifierWatcher: {}", bus_error_text(-EIO, failure));
+    self.warn_refused(bus_error_text(-EIO, failure));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/repeat_limit.h"
 #include "base/result.h"
 #include "platform/dbus/handles.h"
 #include "shell/sni/retry_schedule.h"
@@ -47,6 +48,7 @@ private:
     // name or unique name, alone or followed by an object path.
     bool names_this_item(const std::string& service) const;
     void register_item_or_warn();
+    void warn_refused(const std::string& reason);
     Status register_item();
 
     sd_bus* bus_ = nullptr;
@@ -55,6 +57,10 @@ private:
     RetrySchedule retries_;
     std::optional<Clock::time_point> retry_at_;
     bool warned_bound_ = false;
+    // A watcher whose owner changes many times a second, refusing each
+    // registration, would otherwise fill the log.
+    RepeatLimit refused_warnings_;
+    RepeatLimit dropping_warnings_;
     platform::dbus::Slot owner_match_;
     platform::dbus::Slot unregistered_match_;
     platform::dbus::Slot pending_call_;

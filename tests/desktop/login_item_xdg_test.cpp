@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/child_process.h"
 #include "tests/support/fake_program.h"
@@ -183,6 +189,45 @@ TEST_F(XdgAutostart, EnabledMeansPresentNotHiddenAndNotSwitchedOff) {
         EXPECT_EQ(autostart_entry_enabled(c.text), c.enabled) << c.text;
         testing::write_file(autostart_file(), c.text);
         EXPECT_EQ(autostart_for("/bin/sh").is_enabled().value(), c.enabled) << c.text;
+    }
+}
+
+// The entry as something other than a small regular file is not read: it
+// answers at once with an error, as an unreadable entry does.
+TEST_F(XdgAutostart, AnEntryThatIsNotASmallRegularFileIsNotRead) {
+    testing::TempDir scratch;
+    testing::write_file(scratch.path() / "small", "[Desktop Entry]\nHidden=true\n");
+    testing::write_file(scratch.path() / "huge", "[Desktop Entry]\nHidden=true\n" + std::string(8 << 20, '#'));
+    const struct {
+        const char* kind;
+        std::function<void(const fs::path&)> make;
+        std::optional<std::string> error;  // nothing: read, and a hidden entry is off
+    } cases[] = {
+        {"FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "not a regular file"},
+        {"link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, "not a regular file"},
+        {"directory", [](const fs::path& at) { fs::create_directory(at); }, "Is a directory"},
+        {"8 MiB file", [&](const fs::path& at) { fs::create_symlink(scratch.path() / "huge", at); }, "File too large"},
+        {"link to a small file", [&](const fs::path& at) { fs::create_symlink(scratch.path() / "small", at); },
+         std::nullopt},
+    };
+    fs::create_directories(autostart_file().parent_path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(autostart_file());
+        c.make(autostart_file());
+        // On a thread of its own, so a read that blocks fails the case instead of hanging the test.
+        auto answer = std::make_shared<std::promise<Result<bool>>>();
+        auto answered = answer->get_future();
+        std::thread([answer] { answer->set_value(autostart_for("/bin/sh").is_enabled()); }).detach();
+        ASSERT_EQ(answered.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "still reading";
+        const Result<bool> enabled = answered.get();
+        if (c.error) {
+            ASSERT_FALSE(enabled.ok());
+            EXPECT_EQ(enabled.error(), *c.error);
+        } else {
+            ASSERT_TRUE(enabled.ok()) << enabled.error();
+            EXPECT_FALSE(enabled.value());
+        }
     }
 }
 

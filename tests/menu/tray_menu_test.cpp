@@ -64,16 +64,16 @@ TEST(TrayMenu, ItemsCarryTheirFeedThreadAndCommand) {
     struct Case {
         const char* id;
         RefreshMode feed;
-        RunsOn runs_on;
+        Lane lane;
         bool has_command;
     };
     const Case cases[] = {
-        {"daily_china", RefreshMode::china, RunsOn::command_thread, true},
-        {"daily_global", RefreshMode::global, RunsOn::command_thread, true},
-        {"separator1", RefreshMode::none, RunsOn::command_thread, false},
-        {"autostart", RefreshMode::none, RunsOn::command_thread, true},
-        {"open_website", RefreshMode::none, RunsOn::command_thread, true},
-        {"quit", RefreshMode::none, RunsOn::loop_thread, true},
+        {"daily_china", RefreshMode::china, Lane::feeds, true},
+        {"daily_global", RefreshMode::global, Lane::feeds, true},
+        {"separator1", RefreshMode::none, Lane::settings, false},
+        {"autostart", RefreshMode::none, Lane::settings, true},
+        {"open_website", RefreshMode::none, Lane::website, true},
+        {"quit", RefreshMode::none, Lane::loop_thread, true},
     };
     ASSERT_EQ(menu_items().size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -82,7 +82,7 @@ TEST(TrayMenu, ItemsCarryTheirFeedThreadAndCommand) {
         EXPECT_EQ(item.id, cases[i].id);
         EXPECT_EQ(item.feed, cases[i].feed);
         EXPECT_EQ(item.is_feed(), cases[i].feed != RefreshMode::none);
-        EXPECT_EQ(item.runs_on, cases[i].runs_on);
+        EXPECT_EQ(item.lane, cases[i].lane);
         EXPECT_EQ(item.command != nullptr, cases[i].has_command);
         EXPECT_EQ(find_menu_item(cases[i].id), &item);
     }

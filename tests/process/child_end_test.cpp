@@ -19,8 +19,8 @@ using ChildEndTest = ClientFixture;
 
 TEST_F(ChildEndTest, AQuitSignalWhileTheSetterHangsEndsTheSetterToo) {
     start_service();
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP");
         save_mode("none");  // the round before left its choice saved
         TempDir pids;
         const auto setter_pid = pids.path() / "setter";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -100,6 +101,72 @@ TEST_F(CommandThreadTest, ConsoleQuitWaitsForTheCommandsBeforeIt) {
     EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
     EXPECT_EQ(read_file(data_dir() / kChina.file_name), kChina.picture);
     EXPECT_EQ(osascript_calls().size(), 1u);
+}
+
+// Click timing: a command that downloads nothing never waits for one that does,
+// and a flood of feed clicks leaves no backlog behind it.
+class ClickTimingTest : public CommandThreadTest {
+protected:
+    // Starts a China picture that trickles in for about forty seconds, and waits until it is being written.
+    void start_trickling_choice(ClientProcess& client) {
+        service().set_route(picture_path_on_service(kChina), {{"body_size", 4096}, {"drip", 0.01}});
+        ASSERT_TRUE(client.send_line(kChina.id));
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!partial_picture_exists() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(partial_picture_exists()) << "the China picture is being written";
+    }
+
+    static bool china_downloaded(const ClientProcess& client) {
+        for (const auto& line : client.stderr_lines())
+            if (line == "INFO - Downloaded wallpaper: " + kChina.file_name) return true;
+        return false;
+    }
+
+    // Waits until the last menu shown marks exactly `ids`.
+    static bool wait_for_marks(const ClientProcess& client, const std::vector<std::string>& ids) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            const auto menus = client.menus();
+            if (!menus.empty() && marked_ids(menus.back()) == ids) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+};
+
+TEST_F(ClickTimingTest, AutostartTakesEffectWhileAPictureTricklesInAfterAnyFloodOfFeedClicks) {
+    struct Case {
+        const char* name;
+        int flood;  // feed clicks sent just before 开机自启动
+    };
+    start_service();
+    for (const Case& c : {Case{"no flood", 0}, Case{"after 3000 feed clicks", 3000}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home() / "Library");
+        fs::create_directories(home() / "Library");
+        save_mode("none");
+        ClientProcess client(options());
+        ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+        start_trickling_choice(client);
+        // Each pair of clicks ends with China chosen again, so its trickling download is the one that runs last.
+        for (int i = 0; i < c.flood; ++i) ASSERT_TRUE(client.send_line(i % 2 == 0 ? kGlobal.id : kChina.id));
+        ASSERT_TRUE(client.send_line("autostart"));
+        ASSERT_TRUE(
+            client.wait_for_stderr_line([](const std::string& l) { return l == "INFO - Autostart enabled"; }, 30s))
+            << client.stderr_text();
+        EXPECT_FALSE(china_downloaded(client)) << "开机自启动 waited for the download";
+        EXPECT_TRUE(wait_for_marks(client, {"daily_china", "autostart"})) << client.stderr_text();
+        EXPECT_FALSE(china_downloaded(client)) << "the menu waited for the download";
+        // Waiting feed clicks collapse to the newest: far fewer saves than clicks, the last choice saved.
+        std::size_t saves = 0;
+        for (const auto& line : client.stderr_lines())
+            if (starts_with(line, "INFO - Saved config: refresh_mode = ")) ++saves;
+        EXPECT_LE(saves, 1u + static_cast<std::size_t>(std::min(c.flood, 100))) << "one save per click that ran";
+        client.send_signal(SIGTERM);
+        ASSERT_TRUE(client.wait_for_exit());
+        EXPECT_EQ(read_file(data_dir() / "config.json"), config_text(kChina.text));
+    }
 }
 
 }  // namespace

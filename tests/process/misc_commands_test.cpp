@@ -14,6 +14,8 @@ TEST_F(UnknownIdTest, EachUnknownIdGivesOneWarningAndNothingElse) {
     start_service();
     ClientProcess client(options());
     ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+    // The menu (standard output) may be read before the start's log lines (standard error).
+    ASSERT_TRUE(client.wait_for_stderr_prefix("INFO - Using device UUID: ")) << client.stderr_text();
     const auto lines_at_start = client.stderr_lines().size();
 
     struct Case {

@@ -117,7 +117,7 @@ TEST_F(StartupTest, WithoutHomeTheIdentityFailsButTheMenuStillAppears) {
 }
 
 TEST_F(StartupTest, StopSignalsEndWithStatusZero) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         ClientProcess client(options(home()));
         ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
         client.send_signal(signal);

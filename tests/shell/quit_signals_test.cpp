@@ -30,10 +30,10 @@ void wait_for_ever_and_receive(int signal) {
 using QuitSignalsDeathTest = ::testing::Test;
 
 // Start-up, the set-up step or a command may hold a thread for as long as a
-// service likes; SIGINT and SIGTERM must still end the process at once, with 0.
+// service likes; SIGINT, SIGTERM and SIGHUP must still end the process at once, with 0.
 TEST_F(QuitSignalsDeathTest, EndWithStatusZeroWhileAThreadIsBusy) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE("signal " + std::to_string(signal));
         EXPECT_EXIT(
             {

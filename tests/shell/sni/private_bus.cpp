@@ -174,6 +174,8 @@ int FakeWatcher::on_register(sd_bus_message* m, void* userdata, sd_bus_error*) {
     const std::string name = service;
     self.registered_.push_back(name);
     self.registered_at_.push_back(Clock::now());
+    if (self.conduct_.refuse)
+        return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_ACCESS_DENIED, "items are not taken here");
     r = sd_bus_reply_method_return(m, "");
     const bool drop = self.conduct_.drops == WatcherConduct::kEvery ||
                       self.registered_.size() <= static_cast<std::size_t>(self.conduct_.drops);

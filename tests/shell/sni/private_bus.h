@@ -61,6 +61,8 @@ struct WatcherConduct {
     bool drop_names_path = false;
     // Before dropping, read every property of the item, as a host sets up its proxy.
     bool read_item_first = false;
+    // Answer every registration with an error, as a watcher that will not have the item does.
+    bool refuse = false;
 };
 
 // Owns org.kde.StatusNotifierWatcher on a connection of its own and records every

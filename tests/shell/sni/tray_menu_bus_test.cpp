@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/manifest.h"
 #include "tests/shell/sni/tray_fixture.h"
+#include "tests/support/fake_program.h"
 #include "tests/support/test_service.h"
 
 namespace ombrel::testing {
@@ -236,6 +240,30 @@ TEST_F(TrayBusTest, OnlyAClickActsAndAClickedFeedIsSavedMarkedAndAnnounced) {
     EXPECT_EQ(text_of(items[1].properties.at("label")), kFreshMenu[1].label + kMark);
 
     quit_with_status_zero();
+}
+
+// 打开Ombrel壁纸网站 with an opener that hangs: each click waits for it a few
+// seconds, but on a lane of its own, so a feed click after sixteen of them
+// takes effect at once rather than after the sixteen waits.
+TEST_F(TrayBusTest, AHangingWebsiteOpenerDelaysNoFeedClick) {
+    TempDir scratch;
+    const auto started = scratch.path() / "started";
+    FakePrograms opener("xdg-open", "echo \"$1\" >> " + shell_quote(started.string()) + "\nexec sleep 5");
+    ClientOptions opts = options();
+    opts.path = opener.dir().string();
+    client_ = std::make_unique<ClientProcess>(opts);
+    ASSERT_TRUE(watcher_.wait_for_registrations(1)) << client_->stderr_text();
+    host_ = std::make_unique<ItemClient>(bus_, item_name(*client_));
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(host_->send_event(5, "clicked"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(started)) << "the opener never ran: " << client_->stderr_text();
+    ASSERT_TRUE(host_->send_event(2, "clicked"));
+    EXPECT_TRUE(client_->wait_for_stderr_line(
+        [](const std::string& line) { return line == "INFO - Saved config: refresh_mode = global"; },
+        std::chrono::seconds(5)))
+        << "the feed click waited for the website's opener: " << client_->stderr_text();
 }
 
 }  // namespace

@@ -110,5 +110,22 @@ TEST_F(WatcherTest, SecondInstanceSaysItIsAlreadyRunningAndLeavesWithStatusZero)
     EXPECT_EQ(watcher.registrations().back(), item_name(next));
 }
 
+// A watcher whose owner changes many times a second and refuses every
+// registration: one warning of the kind a minute, not one per refusal.
+TEST_F(WatcherTest, AWatcherThatKeepsChangingOwnerAndRefusingGivesOneWarningAMinute) {
+    ClientProcess client(options());
+    const std::string prefix = "WARN - Cannot register the tray icon with the StatusNotifierWatcher: ";
+    for (int round = 0; round < 60; ++round) {
+        FakeWatcher refusing(bus_, {.refuse = true});
+        ASSERT_TRUE(refusing.wait_for_registrations(1)) << "round " << round << ": " << client.stderr_text();
+    }
+    // The last refusal's answer has reached the client once a host can read its menu.
+    ItemClient host(bus_, item_name(client));
+    EXPECT_EQ(host.layout().second.children.size(), 6u);
+    const auto warnings = lines_with_prefix(client, prefix);
+    ASSERT_EQ(warnings.size(), 1u) << client.stderr_text();
+    EXPECT_NE(warnings[0].find("items are not taken here"), std::string::npos) << warnings[0];
+}
+
 }  // namespace
 }  // namespace ombrel::testing
