@@ -30,16 +30,10 @@ OMBREL_MACOS(10.0)
 // The application.
 
 typedef NS_ENUM(NSInteger, NSApplicationActivationPolicy) {
-    NSApplicationActivationPolicyRegular OMBREL_MACOS(10.6),
-    NSApplicationActivationPolicyAccessory OMBREL_MACOS(10.6),
-    NSApplicationActivationPolicyProhibited OMBREL_MACOS(10.6),
+    NSApplicationActivationPolicyAccessory OMBREL_MACOS(10.6) = 1,
 };
 
-typedef NS_ENUM(NSUInteger, NSApplicationTerminateReply) {
-    NSTerminateCancel OMBREL_MACOS(10.0) = 0,
-    NSTerminateNow OMBREL_MACOS(10.0) = 1,
-    NSTerminateLater OMBREL_MACOS(10.0) = 2,
-};
+typedef NS_ENUM(NSUInteger, NSApplicationTerminateReply) {};
 
 @class NSApplication;
 
@@ -120,7 +114,6 @@ typedef NSString* NSColorSpaceName;
 APPKIT_EXTERN NSColorSpaceName const NSDeviceRGBColorSpace OMBREL_MACOS(10.0);
 
 typedef NS_OPTIONS(NSUInteger, NSBitmapFormat) {
-    NSBitmapFormatAlphaFirst OMBREL_MACOS(10.0) = 1 << 0,
     NSBitmapFormatAlphaNonpremultiplied OMBREL_MACOS(10.0) = 1 << 1,
 };
 
