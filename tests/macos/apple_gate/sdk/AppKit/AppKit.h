@@ -60,6 +60,7 @@ OMBREL_MACOS(10.0)
 @interface NSWorkspace : NSObject
 + (NSWorkspace*)sharedWorkspace OMBREL_MACOS(10.0);
 - (NSNotificationCenter*)notificationCenter OMBREL_MACOS(10.0);
+- (BOOL)openURL:(NSURL*)url OMBREL_MACOS(10.0);
 @end
 
 APPKIT_EXTERN NSNotificationName const NSWorkspaceActiveSpaceDidChangeNotification OMBREL_MACOS(10.6);

@@ -40,6 +40,9 @@ OMBREL_MACOS(10.0)
                        length:(NSUInteger)len
                      encoding:(NSStringEncoding)encoding OMBREL_MACOS(10.0);
 - (const char*)UTF8String OMBREL_MACOS(10.0);
++ (instancetype)stringWithUTF8String:(const char*)nullTerminatedCString OMBREL_MACOS(10.0);
+- (NSUInteger)length OMBREL_MACOS(10.0);
+- (BOOL)isEqualToString:(NSString*)aString OMBREL_MACOS(10.0);
 @end
 
 OMBREL_MACOS(10.0)
@@ -48,9 +51,24 @@ OMBREL_MACOS(10.0)
 @end
 
 OMBREL_MACOS(10.0)
+@interface NSDictionary<KeyType, ObjectType> : NSObject
+- (ObjectType)objectForKey:(KeyType)aKey OMBREL_MACOS(10.0);
++ (instancetype)dictionaryWithObject:(ObjectType)object forKey:(KeyType)key OMBREL_MACOS(10.0);
++ (instancetype)dictionaryWithObjectsAndKeys:(id)firstObject, ... __attribute__((sentinel))OMBREL_MACOS(10.0);
+@end
+
+OMBREL_MACOS(10.0)
 @interface NSURL : NSObject
 + (NSURL*)fileURLWithPath:(NSString*)path isDirectory:(BOOL)isDir OMBREL_MACOS(10.5);
++ (instancetype)URLWithString:(NSString*)URLString OMBREL_MACOS(10.0);
 @end
+
+OMBREL_MACOS(10.0)
+@interface NSError : NSObject
+- (NSString*)localizedDescription OMBREL_MACOS(10.0);
+@end
+
+FOUNDATION_EXPORT Class NSClassFromString(NSString* aClassName) OMBREL_MACOS(10.0);
 
 typedef NSString* NSNotificationName;
 
@@ -75,4 +93,35 @@ OMBREL_MACOS(10.0)
 
 @interface NSObject (NSThreadPerformAdditions)
 - (void)performSelectorOnMainThread:(SEL)aSelector withObject:(id)arg waitUntilDone:(BOOL)wait OMBREL_MACOS(10.0);
+@end
+
+// User notifications before the User Notifications framework (UserNotifications/): macOS 10.8 to 11.
+
+#define OMBREL_NS_USER_NOTIFICATION(version) \
+    OMBREL_MACOS_DEPRECATED(version, 11.0,   \
+                            "All NSUserNotifications API should be replaced with UserNotifications.frameworks API")
+
+OMBREL_NS_USER_NOTIFICATION(10.8)
+@interface NSUserNotification : NSObject
+- (void)setTitle:(NSString*)title OMBREL_NS_USER_NOTIFICATION(10.8);
+- (void)setInformativeText:(NSString*)informativeText OMBREL_NS_USER_NOTIFICATION(10.8);
+- (NSDictionary<NSString*, id>*)userInfo OMBREL_NS_USER_NOTIFICATION(10.8);
+- (void)setUserInfo:(NSDictionary<NSString*, id>*)userInfo OMBREL_NS_USER_NOTIFICATION(10.8);
+@end
+
+@protocol NSUserNotificationCenterDelegate;
+
+OMBREL_NS_USER_NOTIFICATION(10.8)
+@interface NSUserNotificationCenter : NSObject
++ (NSUserNotificationCenter*)defaultUserNotificationCenter OMBREL_NS_USER_NOTIFICATION(10.8);
+- (void)setDelegate:(id<NSUserNotificationCenterDelegate>)delegate OMBREL_NS_USER_NOTIFICATION(10.8);
+- (void)deliverNotification:(NSUserNotification*)notification OMBREL_NS_USER_NOTIFICATION(10.8);
+@end
+
+@protocol NSUserNotificationCenterDelegate <NSObject>
+@optional
+- (BOOL)userNotificationCenter:(NSUserNotificationCenter*)center
+     shouldPresentNotification:(NSUserNotification*)notification OMBREL_NS_USER_NOTIFICATION(10.8);
+- (void)userNotificationCenter:(NSUserNotificationCenter*)center
+       didActivateNotification:(NSUserNotification*)notification OMBREL_NS_USER_NOTIFICATION(10.8);
 @end
