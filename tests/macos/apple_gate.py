@@ -75,10 +75,11 @@ class Gate:
         self.project = ["-include", str(HERE / "darwin/darwin_names.h")]
         self.project += [f"-I{inc}" for inc in config["include_dirs"]]
         self.project += [f"-D{name}={value}" for name, value in config["defines"].items()]
-        # Blocks are on in Apple's clang; the runtime is Apple's at the deployment target.
+        # Blocks are on in Apple's clang; the runtime is Apple's at the deployment target. A selector
+        # named in @selector() must be declared too, or it would slip past the headers.
         self.objc = ["-x", "objective-c++", "-fblocks", "-fobjc-runtime=macosx-" + config["deployment_target"],
                      "-fno-objc-arc", "-Werror=unguarded-availability", "-Werror=unguarded-availability-new",
-                     "-isystem", str(HERE / "sdk")]
+                     "-Wundeclared-selector", "-isystem", str(HERE / "sdk")]
 
     def for_target(self, deployment_target):
         return [self.clang, "-target", f"x86_64-apple-macosx{deployment_target}"] + self.flags
