@@ -1,7 +1,7 @@
 # The Apple gate (tests/macos/apple_gate.py): every source of the macOS edition compiled for macOS
-# on Linux, syntax only, against libc++ with Apple's availability markings and against GNUstep's
-# headers on Apple's code path. Here the build writes what the gate compiles, as the macOS build
-# would: the libraries' sources with the Apple file of each platform choice
+# on Linux, syntax only, against libc++ with Apple's availability markings and against the gate's own
+# Apple headers (tests/macos/apple_gate/sdk) on Apple's code path. Here the build writes what the gate
+# compiles, as the macOS build would: the libraries' sources with the Apple file of each platform choice
 # (ombrel_platform_sources), into <build>/apple_gate/config.json. The test sources come from the
 # project configured for Darwin with the tests on (the gate does that in <build>/apple_gate/darwin-tests
 # and reads its compile_commands.json), so what a Mac builds is CMake's list, not one kept by hand.

@@ -9,7 +9,7 @@
 #   make check-tsan       the tests that run threads under ThreadSanitizer
 #   make check-apple      the macOS edition by Apple's rules, on Linux: every source compiled for macOS 10.13
 #                         against libc++ with Apple's availability markings and, for the Objective-C++,
-#                         GNUstep's headers on Apple's code path, and every test source a Mac's build
+#                         the gate's own Apple headers (tests/macos/apple_gate/sdk), and every test source a Mac's build
 #                         compiles, at the tests' deployment target (tests/macos/apple_gate.py); the bundle's
 #                         Info.plist and the signing step of the build CMake generates for a Mac
 #                         (tests/macos/check_darwin_build.py). On a Mac the SDK and the macOS CI job do this.

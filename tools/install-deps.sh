@@ -18,8 +18,8 @@ debian_packages() {
                         cinnamon-desktop-data mate-desktop-common desktop-file-utils systemd ;;
             # clang compiles the Cocoa backend against GNUstep for gobjc++'s runtime.
             gnustep) echo clang gobjc++ libgnustep-gui-dev gnustep-back0.29 gnustep-make xvfb xauth ;;
-            # The Apple gate: clang with libc++'s headers, GNUstep's for the Objective-C++.
-            apple) echo clang libc++-dev libc++abi-dev gobjc++ libgnustep-gui-dev ;;
+            # The Apple gate: clang with libc++'s headers (its Objective-C++ headers are its own).
+            apple) echo clang libc++-dev libc++abi-dev ;;
             # Xvfb, a tray (xfce4-panel's notification area), clicks and keys, screenshots and their
             # comparison, the plain-X11 desktop setter; a CJK font so the menu's labels show in screenshots;
             # a notification server that draws the notices.

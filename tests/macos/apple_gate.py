@@ -5,10 +5,12 @@ what Apple's SDK would refuse at the deployment target fails here too.
   libc++  every C++ source with clang and libc++, targeting x86_64-apple-macosx<deployment target>, with
           libc++'s Apple availability markings switched back on (apple_gate/libcxx: copies of Debian's
           __config_site and __availability) and Darwin's own names declared over glibc (apple_gate/darwin).
-  objc    every Objective-C++ source the same way, with GNUSTEP undefined, against GNUstep's AppKit headers
-          plus the Apple-only API the code uses in Apple's spelling (apple_gate/objc), with -Werror and
-          -Wunguarded-availability: a call above the deployment target without @available fails. Each .mm
-          must also refuse to build with ARC.
+  objc    every Objective-C++ source the same way, with GNUSTEP undefined and Apple's Objective-C runtime,
+          against apple_gate/sdk alone: headers that declare exactly the Apple API the code uses, each
+          with the availability Apple's documentation gives (no GNUstep header is on the path). A call
+          above the deployment target without @available fails (-Werror=unguarded-availability), and so
+          does a call to anything the headers do not declare, until it is added there with its
+          availability (apple_gate/sdk/README.md). Each .mm must also refuse to build with ARC.
 
   tests   every test source that a Mac's build compiles, the same way as libc++ at the tests' own
           deployment target. The list, with each source's definitions and include folders, is the
@@ -19,7 +21,7 @@ what Apple's SDK would refuse at the deployment target fails here too.
 Before any of them, the gate proves it still bites: the fixtures in apple_gate/fixtures must fail with the
 diagnostic Apple's SDK gives. The sources come from the build folder (cmake/apple_gate.cmake).
 
-Usage: apple_gate.py CONFIG.json [libc++|objc|tests ...]. Exit status 77 when clang, libc++ or GNUstep is missing.
+Usage: apple_gate.py CONFIG.json [libc++|objc|tests ...]. Exit status 77 when clang or libc++ is missing.
 """
 
 import concurrent.futures
@@ -30,7 +32,6 @@ import shlex
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent / "apple_gate"
 SKIP = 77
@@ -42,14 +43,12 @@ ARC_ERROR = "manages memory by hand"
 def find_tools():
     clang = shutil.which("clang++-14") or shutil.which("clang++")
     libcxx = pathlib.Path("/usr/lib", LLVM, "include/c++/v1")
-    gnustep = pathlib.Path("/usr/include/GNUstep")
-    objc_runtime = next(pathlib.Path("/usr/lib/gcc").glob("*/*/include/objc/objc.h"), None)
     missing = []
     if not clang:
         missing.append("clang++ (Debian: clang)")
     if not (libcxx / "__config").is_file():
         missing.append(f"libc++ headers in {libcxx} (Debian: libc++-dev libc++abi-dev)")
-    return clang, libcxx, gnustep, objc_runtime, missing
+    return clang, libcxx, missing
 
 
 def multiarch_include():
@@ -61,7 +60,7 @@ def multiarch_include():
 
 
 class Gate:
-    def __init__(self, config, clang, libcxx, gnustep, objc_runtime_dir):
+    def __init__(self, config, clang, libcxx):
         self.config = config
         self.clang = clang
         # Clang's Darwin nullability spellings collide with glibc's macros of the same names; the
@@ -76,16 +75,17 @@ class Gate:
         self.project = ["-include", str(HERE / "darwin/darwin_names.h")]
         self.project += [f"-I{inc}" for inc in config["include_dirs"]]
         self.project += [f"-D{name}={value}" for name, value in config["defines"].items()]
-        # Apple's clang compiles Objective-C with blocks (the completion handlers of Apple's API).
-        self.objc = ["-x", "objective-c++", "-fblocks", "-isystem", str(HERE / "objc"), "-isystem", str(gnustep)]
-        if objc_runtime_dir:
-            self.objc += ["-isystem", str(objc_runtime_dir)]
+        # Blocks are on in Apple's clang; the runtime is Apple's at the deployment target. A selector
+        # named in @selector() must be declared too, or it would slip past the headers.
+        self.objc = ["-x", "objective-c++", "-fblocks", "-fobjc-runtime=macosx-" + config["deployment_target"],
+                     "-fno-objc-arc", "-Werror=unguarded-availability", "-Werror=unguarded-availability-new",
+                     "-Wundeclared-selector", "-isystem", str(HERE / "sdk")]
 
     def for_target(self, deployment_target):
         return [self.clang, "-target", f"x86_64-apple-macosx{deployment_target}"] + self.flags
 
     def command(self, source, objc=False, extra=()):
-        language = self.objc + ["-include", str(HERE / "objc/apple_only_api.h")] if objc else []
+        language = self.objc if objc else []
         return self.common + language + self.system + self.project + list(extra) + [str(source)]
 
     @staticmethod
@@ -121,7 +121,11 @@ class Gate:
         return failures
 
     def must_fail(self, source, expected, objc=False, extra=()):
+        """None when the gate refuses source with the diagnostic expected, or, with expected None,
+        when it takes source; otherwise what went wrong."""
         status, output = self.run(self.command(source, objc, extra))
+        if expected is None:
+            return None if status == 0 else f"{source} failed, but the gate must take it:\n{output}"
         if status == 0:
             return f"{source} compiled, but the gate must refuse it ({expected})"
         if expected not in output:
@@ -145,16 +149,26 @@ def check_libcxx(gate, config):
     return problems, f"{len(config['cxx_sources'])} C++ sources compile for macOS {config['deployment_target']}"
 
 
+# What the gate must refuse, with the diagnostic Apple's SDK gives, and (None) what it must take.
+OBJC_FIXTURES = [
+    ("unguarded_service_management.mm", "'statusForLegacyURL:' is only available on macOS 13.0 or newer"),
+    ("unguarded_best_appearance.mm", "'bestMatchFromAppearancesWithNames:' is only available on macOS 10.14 or newer"),
+    ("guarded_best_appearance.mm", None),
+    ("status_item_10_13.mm", None),
+    ("undeclared_api.mm", "instance method '-activateIgnoringOtherApps:' not found"),
+]
+
+
 def check_objc(gate, config):
     sources = config["objcxx_sources"]
-    problems = [gate.must_fail(HERE / "fixtures/unguarded_service_management.mm",
-                               "is only available on macOS 13.0 or newer", objc=True)]
+    problems = [gate.must_fail(HERE / "fixtures" / name, expected, objc=True) for name, expected in OBJC_FIXTURES]
     for source in sources:
         problems.append(gate.must_fail(source, ARC_ERROR, objc=True, extra=["-fobjc-arc"]))
     problems = [p for p in problems if p]
     failures = gate.compile_all(sources, objc=True)
     problems += [f"{relative(source, config['source_dir'])}:\n{output}" for source, output in failures]
-    return problems, f"{len(sources)} Objective-C++ sources compile on Apple's path and refuse ARC"
+    return problems, (f"{len(sources)} Objective-C++ sources compile on Apple's path against apple_gate/sdk "
+                      f"and refuse ARC; {len(OBJC_FIXTURES)} fixtures judged")
 
 
 # Darwin as CMake sees it (check_darwin_build.py), with the tests on; GoogleTest is found but never linked.
@@ -205,35 +219,24 @@ def main(argv):
         return 2
     config = json.loads(pathlib.Path(argv[1]).read_text(encoding="utf-8"))
     parts = argv[2:] or ["libc++", "objc", "tests"]
-    clang, libcxx, gnustep, objc_runtime, missing = find_tools()
-    if "objc" in parts and not (gnustep / "AppKit/AppKit.h").is_file():
-        missing.append(f"GNUstep's AppKit headers in {gnustep} (Debian: libgnustep-gui-dev)")
-    if "objc" in parts and objc_runtime is None:
-        missing.append("the Objective-C runtime headers (Debian: gobjc++)")
+    clang, libcxx, missing = find_tools()
     if missing:
         print("Apple gate not run, missing: " + "; ".join(missing))
         return SKIP
 
-    with tempfile.TemporaryDirectory() as scratch:
-        # GNUstep's headers include <objc/objc.h> from GCC's runtime; only that folder is put on the
-        # path, not GCC's other headers.
-        runtime_dir = None
-        if objc_runtime is not None:
-            runtime_dir = pathlib.Path(scratch)
-            (runtime_dir / "objc").symlink_to(objc_runtime.parent)
-        gate = Gate(config, clang, libcxx, gnustep, runtime_dir)
-        work = pathlib.Path(argv[1]).resolve().parent / "darwin-tests"
-        checks = {"libc++": check_libcxx, "objc": check_objc,
-                  "tests": lambda gate, config: check_tests(gate, config, work)}
-        failed = False
-        for part in parts:
-            problems, summary = checks[part](gate, config)
-            for problem in problems:
-                print(f"FAIL ({part}): {problem}")
-            if problems:
-                failed = True
-            else:
-                print(f"{part}: {summary}")
+    gate = Gate(config, clang, libcxx)
+    work = pathlib.Path(argv[1]).resolve().parent / "darwin-tests"
+    checks = {"libc++": check_libcxx, "objc": check_objc,
+              "tests": lambda gate, config: check_tests(gate, config, work)}
+    failed = False
+    for part in parts:
+        problems, summary = checks[part](gate, config)
+        for problem in problems:
+            print(f"FAIL ({part}): {problem}")
+        if problems:
+            failed = True
+        else:
+            print(f"{part}: {summary}")
     return 1 if failed else 0
 
 
