@@ -79,9 +79,9 @@ bool post_feed_choice(TrayApp& app, CommandLanes& lanes, const MenuItemRow& item
     const std::uint64_t generation = note_menu_choice(app, std::string(item.id));
     app.chosen_refresh_mode = mode;
     const RefreshMode requested = item.feed;
-    const bool posted = lanes.feeds->post(
-        [&app, requested, mode, generation] { handle_feed_choice(app, requested, mode, generation); },
-        CommandLanes::kFeedChoice);
+    const bool posted =
+        lanes.feeds->post([&app, requested, mode, generation] { handle_feed_choice(app, requested, mode, generation); },
+                          CommandLanes::kFeedChoice);
     if (!posted) app.chosen_refresh_mode = before;
     return posted;
 }

@@ -68,7 +68,8 @@ int run_startup(int argc, char** argv) {
     // These live until the process ends: the loop never returns, and the command
     // threads and the workers use them.
     CommandLanes* lanes = std::move(started_lanes).value().release();
-    auto* app = new TrayApp(*shell.backend, std::move(pipeline), edition.url_openers, std::move(launch_at_login), *notices);
+    auto* app =
+        new TrayApp(*shell.backend, std::move(pipeline), edition.url_openers, std::move(launch_at_login), *notices);
     app->state.refresh_mode = start_mode;
     app->chosen_refresh_mode = start_mode;
 

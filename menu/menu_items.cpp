@@ -24,8 +24,8 @@ constexpr std::array kItems = {
                 [](const MenuState& s) { return label("每日壁纸刷新(国际)", s.mode == RefreshMode::global); }, true,
                 Lane::feeds, RefreshMode::global, run_feed_choice},
     // An ordinary disabled item, not a native separator.
-    MenuItemRow{"separator1", [](const MenuState&) { return label("--------------", false); }, false,
-                Lane::settings, RefreshMode::none, nullptr},
+    MenuItemRow{"separator1", [](const MenuState&) { return label("--------------", false); }, false, Lane::settings,
+                RefreshMode::none, nullptr},
     MenuItemRow{"autostart", [](const MenuState& s) { return label("开机自启动", s.autostart_enabled); }, true,
                 Lane::settings, RefreshMode::none, run_toggle_autostart},
     MenuItemRow{"open_website", [](const MenuState&) { return label("打开Ombrel壁纸网站", false); }, true,
