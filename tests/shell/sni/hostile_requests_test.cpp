@@ -95,14 +95,20 @@ const std::vector<HostileCase> kHostileCases = {
      }},
     {"EventGroupWithFiveThousandClicks", nullptr,
      [](HostileRequestTest& t) {
-         // "daily_china" with no service: each click saves the feed (or none) and fails its download at once.
+         // "daily_china" with no service: 16 clicks pass, and their feed commands, each switching the
+         // feed on or off, collapse while they wait; an even number of them leaves it off.
          const std::vector<std::pair<int, std::string>> clicks(5000, {1, "clicked"});
          EXPECT_TRUE(t.host_->send_event_group(clicks).empty());
-         const auto saved = [&] { return t.log("INFO - Saved config").size(); };
-         ASSERT_TRUE(t.client_->wait_for_stderr_line([&](const std::string&) { return saved() >= 16; }))
+         const auto saved = [&] { return t.log("INFO - Saved config"); };
+         const auto ends_off = [&] {
+             const auto lines = saved();
+             return !lines.empty() && lines.back() == "INFO - Saved config: refresh_mode = none";
+         };
+         ASSERT_TRUE(t.client_->wait_for_stderr_line([&](const std::string&) { return ends_off(); }))
              << t.client_->stderr_text();
          ASSERT_TRUE(t.client_->still_running_after(std::chrono::milliseconds(500)));
-         EXPECT_EQ(saved(), 16u);
+         EXPECT_TRUE(ends_off()) << t.client_->stderr_text();
+         EXPECT_LE(saved().size(), 16u);
          EXPECT_EQ(t.log("WARN"),
                    std::vector<std::string>{"WARN - Too many menu clicks at once; dropping those beyond 16 waiting"});
      }},
