@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/client_process.h"
+
 extern char** environ;
 
 namespace ombrel::bench {
@@ -38,6 +40,17 @@ bool wait_status_ok(pid_t pid) {
 }
 
 }  // namespace
+
+std::size_t count_lines(const testing::ClientProcess& app, const std::string& text) {
+    const auto lines = app.stderr_lines();
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), text));
+}
+
+bool wait_for_count(testing::ClientProcess& app, const std::string& text, std::size_t times) {
+    return app
+        .wait_for_stderr_line([&](const std::string& line) { return line == text && count_lines(app, text) >= times; })
+        .has_value();
+}
 
 double median(std::vector<double> samples) {
     if (samples.empty()) return 0;

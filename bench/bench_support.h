@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace ombrel::testing {
+class ClientProcess;
+}
+
 namespace ombrel::bench {
 
 using Clock = std::chrono::steady_clock;
@@ -60,6 +64,12 @@ private:
     std::string pending_;
     bool reaped_ = false;
 };
+
+// How many whole lines of the client's standard error are `text`.
+std::size_t count_lines(const testing::ClientProcess& app, const std::string& text);
+
+// Waits until `text` has been logged `times` times in all.
+bool wait_for_count(testing::ClientProcess& app, const std::string& text, std::size_t times);
 
 // Prints "name: value unit (reference: ...; target ...): met|NOT met".
 void print_figure(const std::string& name, const std::string& value, const std::string& reference,

@@ -42,17 +42,6 @@ constexpr double kClickTargetMs = 1000;
 constexpr int kFloodClicks = 5000;
 const std::string kSetLine = "INFO - Wallpaper set successfully on macOS";
 
-std::size_t count_lines(const ClientProcess& app, const std::string& text) {
-    const auto lines = app.stderr_lines();
-    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), text));
-}
-
-bool wait_for_count(ClientProcess& app, const std::string& text, std::size_t times) {
-    return app
-        .wait_for_stderr_line([&](const std::string& line) { return line == text && count_lines(app, text) >= times; })
-        .has_value();
-}
-
 std::unique_ptr<ClientProcess> start_app(const std::filesystem::path& home, const FakePrograms& fakes) {
     std::filesystem::create_directories(home / "Library");  // where the launch agent goes
     ombrel::testing::ClientOptions options;

@@ -43,18 +43,6 @@ constexpr long kPeakGrowthTargetKib = 1024;
 const std::string kSetLine = "INFO - Wallpaper set successfully on macOS";
 const std::string kOffLine = "INFO - Saved config: refresh_mode = none";
 
-std::size_t count_lines(const ClientProcess& app, const std::string& text) {
-    const auto lines = app.stderr_lines();
-    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), text));
-}
-
-// Waits until `text` has been logged `times` times in all.
-bool wait_for_count(ClientProcess& app, const std::string& text, std::size_t times) {
-    return app
-        .wait_for_stderr_line([&](const std::string& line) { return line == text && count_lines(app, text) >= times; })
-        .has_value();
-}
-
 std::unique_ptr<ClientProcess> start_app(const std::string& home, const FakePrograms& fakes) {
     ombrel::testing::ClientOptions options;
     options.executable = OMBREL_BENCH_TESTSVC_CLIENT;
