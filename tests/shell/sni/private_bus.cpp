@@ -13,6 +13,7 @@
 
 #include "platform/dbus/bus_error_text.h"
 #include "platform/dbus/bus_open.h"
+#include "tests/support/private_session_bus.h"
 
 namespace ombrel::testing {
 
@@ -110,23 +111,8 @@ std::vector<std::int32_t> read_ids(sd_bus_message* m) {
 
 PrivateBus::PrivateBus() {
     address_ = "unix:path=" + (dir_.path() / "bus").string();
-    // A session bus's rules without its service activation: nothing installed on the machine (a
-    // notification server, say) is started on demand by what a test sends.
     const auto config = dir_.path() / "bus.conf";
-    write_file(config,
-               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig>\n"
-               "  <type>session</type>\n"
-               "  <listen>" +
-                   address_ +
-                   "</listen>\n"
-                   "  <policy context=\"default\">\n"
-                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                   "    <allow eavesdrop=\"true\"/>\n"
-                   "    <allow own=\"*\"/>\n"
-                   "  </policy>\n"
-                   "</busconfig>\n");
+    write_file(config, private_bus_config(address_));
     // Quiet: in containers it complains about its file limit. It prints its address once it listens.
     daemon_ = std::make_unique<BackgroundProcess>(
         std::vector<std::string>{"/usr/bin/dbus-daemon", "--config-file=" + config.string(), "--nofork",
