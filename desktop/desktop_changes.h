@@ -9,6 +9,6 @@ namespace ombrel::desktop {
 // rearranged (macOS sets a picture on each display's current Space only). Elsewhere nothing
 // is watched. Call once, on the main thread, once the application runs; the watch lasts as
 // long as the process.
-void watch_desktop_changes(std::function<void()> on_change);
+void watch_desktop_changes(const std::function<void()>& on_change);
 
 }  // namespace ombrel::desktop

@@ -45,11 +45,11 @@ static NSString* const NSWorkspaceActiveSpaceDidChangeNotification = @"NSWorkspa
 
 namespace ombrel::desktop {
 
-void watch_desktop_changes(std::function<void()> on_change) {
+void watch_desktop_changes(const std::function<void()>& on_change) {
     if (!on_change) return;
     // Never released or removed: observed until the process ends.
     OmbrelDesktopChangeObserver* observer =
-        [[OmbrelDesktopChangeObserver alloc] initWithAction:new DesktopChanged(std::move(on_change))];
+        [[OmbrelDesktopChangeObserver alloc] initWithAction:new DesktopChanged(on_change)];
     if (observer == nil) return;
     // The Space notification reaches only the workspace's own center, never the default one.
     [[[NSWorkspace sharedWorkspace] notificationCenter] addObserver:observer
