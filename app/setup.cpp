@@ -90,25 +90,24 @@ bool post_feed_choice(TrayApp& app, CommandLanes& lanes, const MenuItemRow& item
 
 void dispatch_menu_choice(TrayApp& app, CommandLanes& lanes, const std::string& id) {
     const MenuItemRow* item = find_menu_item(id);
-    if (item && item->command && item->lane == Lane::feeds) {
-        if (!post_feed_choice(app, lanes, *item)) warn_dropped(id);
-        return;
-    }
     const std::uint64_t generation = app.wallpaper.feed_generation();
-    if (item && item->command && item->lane == Lane::loop_thread && !app.backend.quit_waits_for_commands()) {
-        item->command(app, *item, generation);
+    auto command = [&app, id, generation] { handle_menu_event(app, id, generation); };
+    if (!item || !item->command) {
+        lanes.after_all(command);  // answered as unhandled once the lines before it are
         return;
     }
-    auto command = [&app, id, generation] { handle_menu_event(app, id, generation); };
     bool posted = true;
-    if (item && item->command && item->lane == Lane::settings) {
-        posted = lanes.settings->post(command);
-    } else if (item && item->command && item->lane == Lane::website) {
-        posted = lanes.website->post(command, CommandLanes::kOpenWebsite);
-    } else {
-        // A console's quit ends the program once the lines before it are handled,
-        // and an unknown id is answered after them too.
-        lanes.after_all(command);
+    switch (item->lane) {
+        case Lane::feeds: posted = post_feed_choice(app, lanes, *item); break;
+        case Lane::settings: posted = lanes.settings->post(command); break;
+        case Lane::website: posted = lanes.website->post(command, CommandLanes::kOpenWebsite); break;
+        case Lane::loop_thread:
+            // A console's quit ends the program once the lines before it are handled.
+            if (app.backend.quit_waits_for_commands())
+                lanes.after_all(command);
+            else
+                item->command(app, *item, generation);
+            break;
     }
     if (!posted) warn_dropped(id);
 }
