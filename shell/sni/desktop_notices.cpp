@@ -20,7 +20,7 @@ using platform::dbus::Message;
 
 // The server decides how long a notice stays.
 constexpr std::int32_t kServerDefaultTimeout = -1;
-// "normal" of the specification's urgency levels.
+// "normal" among the urgency levels of the notification protocol.
 constexpr std::uint8_t kNormalUrgency = 1;
 
 int on_notify_answer(sd_bus_message* reply, void* /*userdata*/, sd_bus_error* /*error*/) {
