@@ -21,6 +21,7 @@
 #include "platform/error_text.h"
 #include "platform/running_children.h"
 #include "platform/spawn_setup.h"
+#include "platform/unique_fd.h"
 
 namespace ombrel::platform {
 namespace {
@@ -29,32 +30,9 @@ using namespace spawn_detail;
 
 using Clock = std::chrono::steady_clock;
 
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-
-    void adopt(int fd) {
-        reset();
-        fd_ = fd;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 struct Pipe {
-    Fd read_end;
-    Fd write_end;
+    UniqueFd read_end;
+    UniqueFd write_end;
 };
 
 // Both ends close on exec, so a child spawned by another thread meanwhile
@@ -84,7 +62,7 @@ int route_stream(posix_spawn_file_actions_t* actions, int target_fd, ChildStream
 }
 
 struct Capture {
-    Fd* fd;
+    UniqueFd* fd;
     std::string* sink;
 };
 

@@ -8,34 +8,13 @@
 #include <cerrno>
 
 #include "platform/error_text.h"
+#include "platform/unique_fd.h"
 
 namespace ombrel::platform {
 
-namespace {
-
-// Closes the descriptor whatever way the read ends, keeping errno of the failure.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ < 0) return;
-        const int saved = errno;
-        ::close(fd_);
-        errno = saved;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
-
 Result<std::string> read_small_file(const std::string& path, std::size_t max_bytes) {
     // O_NONBLOCK: opening a FIFO with no writer, or a device that waits, returns at once.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) return os_error(errno);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return os_error(errno);
