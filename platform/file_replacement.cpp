@@ -6,7 +6,7 @@
 
 // What a replacement does alike on every system, its temporary file's name
 // included; the system calls of open(), append(), commit() and discard() are in
-// file_io.cpp and file_io_win32.cpp.
+// file_io_posix.cpp and file_io_win32.cpp.
 namespace ombrel::platform {
 
 Status replace_file_atomically(const std::string& path, std::string_view bytes, std::string_view temp_prefix) {
