@@ -8,9 +8,9 @@ namespace ombrel {
 Result<std::unique_ptr<CommandLanes>> CommandLanes::start() {
     auto lanes = std::make_unique<CommandLanes>();
     // Choices collapse to the newest, so the bound only tells on what waits for every lane.
-    auto feeds = CommandThread::start({.bound = kBound, .keeps_thread = true});
-    if (!feeds) return feeds.error_record();
-    lanes->feeds = std::move(feeds).value();
+    auto refresh_mode = CommandThread::start({.bound = kBound, .keeps_thread = true});
+    if (!refresh_mode) return refresh_mode.error_record();
+    lanes->refresh_mode = std::move(refresh_mode).value();
     for (auto* lane : {&lanes->settings, &lanes->website}) {
         auto started = CommandThread::start({.bound = kBound, .keeps_thread = false});
         if (!started) return started.error_record();
@@ -31,7 +31,7 @@ void CommandLanes::after_all(std::function<void()> action) {
     };
     auto countdown = std::make_shared<Countdown>();
     countdown->action = std::move(action);
-    for (CommandThread* lane : {feeds.get(), website.get(), settings.get()}) {
+    for (CommandThread* lane : {refresh_mode.get(), website.get(), settings.get()}) {
         if (!lane->post([countdown] { countdown->pass(); })) countdown->pass();
     }
 }

@@ -45,16 +45,16 @@ void run_setup(TrayApp& app, CommandThread& commands, const shell::Icon& icon, R
     if (auto tray = create_tray_icon(app, icon, start_mode); !tray) log::fatal("Failed to setup app: " + tray.error());
     reapply_on_desktop_changes(app);
     if (start_mode == RefreshMode::none) return;
-    const std::uint64_t generation = app.wallpaper.feed_generation();
-    commands.post([&app, start_mode, generation] { restore_saved_feed(app, start_mode, generation); });
+    const std::uint64_t generation = app.wallpaper.mode_generation();
+    commands.post([&app, start_mode, generation] { restore_saved_refresh_mode(app, start_mode, generation); });
 }
 
-void restore_saved_feed(TrayApp& app, RefreshMode start_mode, std::uint64_t feed_generation) {
+void restore_saved_refresh_mode(TrayApp& app, RefreshMode start_mode, std::uint64_t mode_generation) {
     // The lock is taken only after the restore, so the network exchange runs without it.
-    const auto restored = app.wallpaper.update_wallpaper(Download::forced, start_mode, feed_generation);
+    const auto restored = app.wallpaper.update_wallpaper(Download::forced, start_mode, mode_generation);
     if (!restored) LOG_ERROR("Failed to restore wallpaper on startup: {}", restored.error());
     const std::lock_guard<std::mutex> lock(app.mutex);
-    auto worker = spawn_refresh_worker(app.wallpaper, start_mode, feed_generation);
+    auto worker = spawn_refresh_worker(app.wallpaper, start_mode, mode_generation);
     if (!worker) {
         LOG_ERROR("Failed to restore wallpaper on startup: {}", worker.error());
         return;
@@ -71,17 +71,17 @@ void warn_dropped(const std::string& id) {
     warn_within(limit, format_message("Too many menu commands waiting; dropped {}", menu_id_debug_text(id)));
 }
 
-// A feed choice's outcome is decided here, in the order of the choices, so that
+// A refresh-mode choice's outcome is decided here, in the order of the choices, so that
 // one still waiting can be replaced by the next with the same end result.
-bool post_feed_choice(TrayApp& app, CommandLanes& lanes, const MenuItemRow& item) {
+bool post_refresh_mode_choice(TrayApp& app, CommandLanes& lanes, const MenuItemRow& item) {
     const RefreshMode before = app.chosen_refresh_mode;
-    const RefreshMode mode = mode_after_choice(before, item.feed);
+    const RefreshMode mode = mode_after_choice(before, item.mode);
     const std::uint64_t generation = note_menu_choice(app, std::string(item.id));
     app.chosen_refresh_mode = mode;
-    const RefreshMode requested = item.feed;
-    const bool posted =
-        lanes.feeds->post([&app, requested, mode, generation] { handle_feed_choice(app, requested, mode, generation); },
-                          CommandLanes::kFeedChoice);
+    const RefreshMode requested = item.mode;
+    const bool posted = lanes.refresh_mode->post(
+        [&app, requested, mode, generation] { handle_refresh_mode_choice(app, requested, mode, generation); },
+        CommandLanes::kRefreshModeChoice);
     if (!posted) app.chosen_refresh_mode = before;
     return posted;
 }
@@ -90,7 +90,7 @@ bool post_feed_choice(TrayApp& app, CommandLanes& lanes, const MenuItemRow& item
 
 void dispatch_menu_choice(TrayApp& app, CommandLanes& lanes, const std::string& id) {
     const MenuItemRow* item = find_menu_item(id);
-    const std::uint64_t generation = app.wallpaper.feed_generation();
+    const std::uint64_t generation = app.wallpaper.mode_generation();
     auto command = [&app, id, generation] { handle_menu_event(app, id, generation); };
     if (!item || !item->command) {
         lanes.after_all(command);  // answered as unhandled once the lines before it are
@@ -98,7 +98,7 @@ void dispatch_menu_choice(TrayApp& app, CommandLanes& lanes, const std::string& 
     }
     bool posted = true;
     switch (item->lane) {
-        case Lane::feeds: posted = post_feed_choice(app, lanes, *item); break;
+        case Lane::refresh_mode: posted = post_refresh_mode_choice(app, lanes, *item); break;
         case Lane::settings: posted = lanes.settings->post(command); break;
         case Lane::website: posted = lanes.website->post(command, CommandLanes::kOpenWebsite); break;
         case Lane::loop_thread:

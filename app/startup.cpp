@@ -74,7 +74,7 @@ int run_startup(int argc, char** argv) {
     app->chosen_refresh_mode = start_mode;
 
     shell.backend.release()->run(
-        [app, lanes, start_mode] { run_setup(*app, *lanes->feeds, manifest::tray_icon(), start_mode); },
+        [app, lanes, start_mode] { run_setup(*app, *lanes->refresh_mode, manifest::tray_icon(), start_mode); },
         [app, lanes](const std::string& id) { dispatch_menu_choice(*app, *lanes, id); });
     std::abort();  // the loop never returns; its callbacks' temporaries hide that from the compiler
 }

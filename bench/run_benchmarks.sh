@@ -14,7 +14,7 @@ echo "== idle footprint and size"
 "$build/idle_bench" "${BENCH_IDLE_APPS:-3}" "${BENCH_IDLE_SECONDS:-30}"
 echo
 echo "== feed command end to end"
-"$build/feed_bench" $runs
+"$build/refresh_mode_bench" $runs
 echo
 echo "== memory after updates; clicks while a picture trickles in"
 "$build/click_bench" $runs

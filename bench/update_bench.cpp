@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     WallpaperUpdater updater(std::move(config));
 
     // One warm-up of each, so the service has built the picture and the files exist.
-    if (!updater.update_wallpaper(Download::forced, RefreshMode::global, updater.feed_generation()).ok()) {
+    if (!updater.update_wallpaper(Download::forced, RefreshMode::global, updater.mode_generation()).ok()) {
         std::fprintf(stderr, "update failed during warm-up\n");
         return 1;
     }
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     std::vector<double> ours, theirs;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
-        auto done = updater.update_wallpaper(Download::forced, RefreshMode::global, updater.feed_generation());
+        auto done = updater.update_wallpaper(Download::forced, RefreshMode::global, updater.mode_generation());
         ours.push_back(since_ms(start));
         if (!done.ok()) {
             std::fprintf(stderr, "update failed: %s\n", done.error().c_str());

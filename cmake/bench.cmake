@@ -18,7 +18,7 @@ if(TARGET ombrel_test_support AND TARGET ombrel_unit_service_url)
   target_link_libraries(bench_trivial PRIVATE CURL::libcurl Threads::Threads)
 
   set(OMBREL_BENCH_PROGRAMS update_bench bench_trivial)
-  foreach(name startup_bench idle_bench feed_bench click_bench)
+  foreach(name startup_bench idle_bench refresh_mode_bench click_bench)
     add_executable(${name} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/${name}.cpp)
     target_link_libraries(${name} PRIVATE ombrel_bench_support)
     target_compile_definitions(${name} PRIVATE

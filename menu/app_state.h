@@ -7,7 +7,7 @@
 
 namespace ombrel {
 
-// What the menu commands change: the running worker and the chosen feed.
+// What the menu commands change: the running worker and the chosen refresh mode.
 struct AppState {
     std::optional<RefreshWorker> worker;
     RefreshMode refresh_mode = RefreshMode::none;

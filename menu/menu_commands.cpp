@@ -16,30 +16,30 @@ namespace {
 // Also for a launcher that fails after the command has returned.
 void log_open_website_failure(const AppError& error) { LOG_ERROR("Failed to open website: {}", error.message); }
 
-// The feed's name in the command's failure line.
-const char* feed_name(RefreshMode feed) { return feed == RefreshMode::china ? "China" : "Global"; }
+// The mode's name in the command's failure line.
+const char* mode_name(RefreshMode mode) { return mode == RefreshMode::china ? "China" : "Global"; }
 
 }  // namespace
 
 std::uint64_t note_menu_choice(TrayApp& app, const std::string& id) {
     const MenuItemRow* item = find_menu_item(id);
-    return item && item->is_feed() ? app.wallpaper.choose_feed() : app.wallpaper.feed_generation();
+    return item && item->chooses_refresh_mode() ? app.wallpaper.choose_refresh_mode() : app.wallpaper.mode_generation();
 }
 
 RefreshMode mode_after_choice(RefreshMode current, RefreshMode requested) {
     return current == requested ? RefreshMode::none : requested;
 }
 
-Status apply_refresh_mode(TrayApp& app, RefreshMode requested, std::uint64_t feed_generation) {
+Status apply_refresh_mode(TrayApp& app, RefreshMode requested, std::uint64_t mode_generation) {
     RefreshMode mode;
     {
         const std::lock_guard<std::mutex> lock(app.mutex);
         mode = mode_after_choice(app.state.refresh_mode, requested);
     }
-    return switch_refresh_mode(app, mode, feed_generation);
+    return switch_refresh_mode(app, mode, mode_generation);
 }
 
-Status switch_refresh_mode(TrayApp& app, RefreshMode mode, std::uint64_t feed_generation) {
+Status switch_refresh_mode(TrayApp& app, RefreshMode mode, std::uint64_t mode_generation) {
     {
         // Not held while the picture downloads: 开机自启动 rebuilds the menu meanwhile.
         const std::lock_guard<std::mutex> lock(app.mutex);
@@ -59,12 +59,12 @@ Status switch_refresh_mode(TrayApp& app, RefreshMode mode, std::uint64_t feed_ge
             return rebuilt;
     }
     if (mode == RefreshMode::none) return {};
-    Status updated = app.wallpaper.update_wallpaper(Download::forced, mode, feed_generation);
+    Status updated = app.wallpaper.update_wallpaper(Download::forced, mode, mode_generation);
     if (!updated && updated.error() == kUpdateCancelled) return updated;  // a newer choice's command follows
     // Started even when the update failed (offline, setter refused): the feed
-    // stays selected, and its worker's cycles are what retries it. Feed choices
+    // stays selected, and its worker's cycles are what retries it. Refresh-mode choices
     // run one after another, so no newer one has stored a worker meanwhile.
-    auto worker = spawn_refresh_worker(app.wallpaper, mode, feed_generation);
+    auto worker = spawn_refresh_worker(app.wallpaper, mode, mode_generation);
     if (!worker) return updated.ok() ? worker.error_record() : updated;
     const std::lock_guard<std::mutex> lock(app.mutex);
     app.state.worker = std::move(worker).value();
@@ -72,7 +72,7 @@ Status switch_refresh_mode(TrayApp& app, RefreshMode mode, std::uint64_t feed_ge
 }
 
 Status toggle_autostart(TrayApp& app) {
-    // Held for the whole toggle, so a feed choice's menu never shows a mark older than this one's.
+    // Held for the whole toggle, so a refresh-mode choice's menu never shows a mark older than this one's.
     const std::lock_guard<std::mutex> lock(app.mutex);
     const auto enabled = app.launch_at_login.is_enabled();
     if (!enabled) return enabled.error_record();
@@ -92,9 +92,9 @@ Status toggle_autostart(TrayApp& app) {
     return rebuild_tray_menu(app, app.state.refresh_mode, now_enabled);
 }
 
-void run_feed_choice(TrayApp& app, const MenuItemRow& item, std::uint64_t feed_generation) {
-    if (auto done = apply_refresh_mode(app, item.feed, feed_generation); !done)
-        LOG_ERROR("Failed to handle {} refresh mode: {}", feed_name(item.feed), done.error());
+void run_refresh_mode_choice(TrayApp& app, const MenuItemRow& item, std::uint64_t mode_generation) {
+    if (auto done = apply_refresh_mode(app, item.mode, mode_generation); !done)
+        LOG_ERROR("Failed to handle {} refresh mode: {}", mode_name(item.mode), done.error());
 }
 
 void run_toggle_autostart(TrayApp& app, const MenuItemRow&, std::uint64_t) {
@@ -110,15 +110,15 @@ void run_open_website(TrayApp& app, const MenuItemRow&, std::uint64_t) {
 
 void run_quit(TrayApp& app, const MenuItemRow&, std::uint64_t) { app.backend.exit(0); }
 
-void handle_feed_choice(TrayApp& app, RefreshMode requested, RefreshMode mode, std::uint64_t feed_generation) {
-    if (auto done = switch_refresh_mode(app, mode, feed_generation); !done)
-        LOG_ERROR("Failed to handle {} refresh mode: {}", feed_name(requested), done.error());
+void handle_refresh_mode_choice(TrayApp& app, RefreshMode requested, RefreshMode mode, std::uint64_t mode_generation) {
+    if (auto done = switch_refresh_mode(app, mode, mode_generation); !done)
+        LOG_ERROR("Failed to handle {} refresh mode: {}", mode_name(requested), done.error());
 }
 
-void handle_menu_event(TrayApp& app, const std::string& id, std::uint64_t feed_generation) {
+void handle_menu_event(TrayApp& app, const std::string& id, std::uint64_t mode_generation) {
     const MenuItemRow* item = find_menu_item(id);
     if (item && item->command)
-        item->command(app, *item, feed_generation);
+        item->command(app, *item, mode_generation);
     else
         LOG_WARN("Unhandled menu item: {}", menu_id_debug_text(id));
 }

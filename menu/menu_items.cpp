@@ -19,10 +19,10 @@ std::string label(std::string_view plain, bool marked) {
 constexpr std::array kItems = {
     MenuItemRow{"daily_china",
                 [](const MenuState& s) { return label("每日壁纸刷新(中国)", s.mode == RefreshMode::china); }, true,
-                Lane::feeds, RefreshMode::china, run_feed_choice},
+                Lane::refresh_mode, RefreshMode::china, run_refresh_mode_choice},
     MenuItemRow{"daily_global",
                 [](const MenuState& s) { return label("每日壁纸刷新(国际)", s.mode == RefreshMode::global); }, true,
-                Lane::feeds, RefreshMode::global, run_feed_choice},
+                Lane::refresh_mode, RefreshMode::global, run_refresh_mode_choice},
     // An ordinary disabled item, not a native separator.
     MenuItemRow{"separator1", [](const MenuState&) { return label("--------------", false); }, false, Lane::settings,
                 RefreshMode::none, nullptr},

@@ -19,9 +19,9 @@ struct MenuState {
 // Where a chosen item's command runs. Each queue keeps its commands in order;
 // the queues let a click that downloads nothing go ahead of a download.
 enum class Lane {
-    // Feed choices and the restore at start: they download, and a newer choice
+    // Refresh-mode choices and the restore at start: they download, and a newer choice
     // replaces one still waiting.
-    feeds,
+    refresh_mode,
     // 开机自启动.
     settings,
     // 打开Ombrel壁纸网站, whose opener may hang; a click replaces one still waiting.
@@ -32,8 +32,8 @@ enum class Lane {
 };
 
 struct MenuItemRow;
-// An item's command, run for the feed choice `feed_generation`; it logs its own errors.
-using MenuCommand = void (*)(TrayApp& app, const MenuItemRow& item, std::uint64_t feed_generation);
+// An item's command, run for the refresh-mode choice `mode_generation`; it logs its own errors.
+using MenuCommand = void (*)(TrayApp& app, const MenuItemRow& item, std::uint64_t mode_generation);
 
 // One item of the tray menu: everything that building the menu, noting a choice,
 // dispatching it and running its command need to know about it.
@@ -42,12 +42,12 @@ struct MenuItemRow {
     std::string (*label)(const MenuState& state);
     bool enabled;
     Lane lane;
-    // The feed the item chooses; none for an item that is not a feed.
-    RefreshMode feed;
+    // The refresh mode the item chooses; none for an item that chooses none.
+    RefreshMode mode;
     // Null for an item that is never chosen (the disabled separator row).
     MenuCommand command;
 
-    bool is_feed() const { return feed != RefreshMode::none; }
+    bool chooses_refresh_mode() const { return mode != RefreshMode::none; }
 };
 
 // The items of the tray menu, in their order.

@@ -34,7 +34,7 @@ struct TrayApp {
 
     std::mutex mutex;  // guards `state`
     AppState state;
-    // The mode the feed choices made so far lead to, once their commands have
+    // The mode the refresh-mode choices made so far lead to, once their commands have
     // run: kept by the loop's thread alone, which decides each choice's outcome
     // as it queues it.
     RefreshMode chosen_refresh_mode = RefreshMode::none;

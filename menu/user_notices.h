@@ -16,7 +16,7 @@ namespace ombrel {
 enum class NoticeReason {
     permission_refused,      // macOS refused the Apple events that set the picture
     no_desktop_method,       // no way of setting the picture applies on this desktop
-    choice_not_saved,        // the feed choice holds now but not after a restart
+    choice_not_saved,        // the refresh-mode choice holds now but not after a restart
     login_item_not_enabled,  // launch at login could not be switched on
 };
 

@@ -9,7 +9,7 @@ namespace ombrel {
 
 // The pause ends early only when the worker is stopped; a signal or a spurious
 // wake-up goes back to waiting for the time left.
-void RefreshWorker::run_loop(const std::shared_ptr<Control>& control, RefreshMode feed,
+void RefreshWorker::run_loop(const std::shared_ptr<Control>& control, RefreshMode mode,
                              std::chrono::milliseconds interval, const std::function<Status(RefreshMode)>& update) {
     for (;;) {
         {
@@ -17,8 +17,8 @@ void RefreshWorker::run_loop(const std::shared_ptr<Control>& control, RefreshMod
             const auto until = std::chrono::steady_clock::now() + interval;
             if (control->wake.wait_until(lock, until, [&] { return !control->running; })) return;
         }
-        const Status result = update(feed);
-        // A newer feed choice cancelled the update; the worker is about to be stopped.
+        const Status result = update(mode);
+        // A newer refresh-mode choice cancelled the update; the worker is about to be stopped.
         if (!result.ok() && result.error() != kUpdateCancelled)
             LOG_ERROR("Failed to update wallpaper: {}", result.error());
     }
@@ -53,20 +53,20 @@ bool RefreshWorker::running() const {
     return control_->running;
 }
 
-Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode feed, std::uint64_t generation) {
-    return spawn_refresh_worker(feed, std::chrono::duration_cast<std::chrono::milliseconds>(REFRESH_INTERVAL),
+Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode mode, std::uint64_t generation) {
+    return spawn_refresh_worker(mode, std::chrono::duration_cast<std::chrono::milliseconds>(REFRESH_INTERVAL),
                                 [&updater, generation](RefreshMode mode) {
                                     return updater.update_wallpaper(Download::unless_stored, mode, generation);
                                 });
 }
 
-Result<RefreshWorker> spawn_refresh_worker(RefreshMode feed, std::chrono::milliseconds interval,
+Result<RefreshWorker> spawn_refresh_worker(RefreshMode mode, std::chrono::milliseconds interval,
                                            std::function<Status(RefreshMode)> update) {
     RefreshWorker worker;
     worker.control_ = std::make_shared<RefreshWorker::Control>();
     try {
-        worker.handle = std::thread([control = worker.control_, feed, interval, update = std::move(update)] {
-            RefreshWorker::run_loop(control, feed, interval, update);
+        worker.handle = std::thread([control = worker.control_, mode, interval, update = std::move(update)] {
+            RefreshWorker::run_loop(control, mode, interval, update);
         });
     } catch (const std::system_error& error) {
         return make_error(std::string("failed to spawn thread: ") + error.what());

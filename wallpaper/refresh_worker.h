@@ -40,19 +40,19 @@ private:
     };
     friend Result<RefreshWorker> spawn_refresh_worker(RefreshMode, std::chrono::milliseconds,
                                                       std::function<Status(RefreshMode)>);
-    static void run_loop(const std::shared_ptr<Control>& control, RefreshMode feed, std::chrono::milliseconds interval,
+    static void run_loop(const std::shared_ptr<Control>& control, RefreshMode mode, std::chrono::milliseconds interval,
                          const std::function<Status(RefreshMode)>& update);
 
     std::shared_ptr<Control> control_;
 };
 
 // Starts a worker that updates the feed (not forced) every REFRESH_INTERVAL, on
-// behalf of the feed choice `generation` of `updater` (which outlives the worker):
+// behalf of the refresh-mode choice `generation` of `updater` (which outlives the worker):
 // a newer choice cancels its updates. An error when no thread can be started.
-Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode feed, std::uint64_t generation);
+Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode mode, std::uint64_t generation);
 
 // The same loop with another pause and update; the program always uses the one above.
-Result<RefreshWorker> spawn_refresh_worker(RefreshMode feed, std::chrono::milliseconds interval,
+Result<RefreshWorker> spawn_refresh_worker(RefreshMode mode, std::chrono::milliseconds interval,
                                            std::function<Status(RefreshMode)> update);
 
 }  // namespace ombrel

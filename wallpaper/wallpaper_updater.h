@@ -13,7 +13,7 @@
 
 namespace ombrel {
 
-// The error of an update that a newer feed choice made pointless.
+// The error of an update that a newer refresh-mode choice made pointless.
 inline constexpr std::string_view kUpdateCancelled = "cancelled: another feed was chosen";
 
 // Whether an update downloads the picture even when it is stored already.
@@ -38,7 +38,7 @@ public:
     // killed writers.
     // Blocks the calling thread for the whole update. Updates are serialised: a
     // second caller waits until the running one ends.
-    // Once a newer feed choice is made the update is cancelled (kUpdateCancelled),
+    // Once a newer refresh-mode choice is made the update is cancelled (kUpdateCancelled),
     // its download stopped and its temporary file removed, and it never sets its
     // picture after that.
     Status update_wallpaper(Download download, RefreshMode mode, std::uint64_t generation);
@@ -49,14 +49,14 @@ public:
     // or once its file is gone. Waits for a running update, like an update.
     Status reapply_last_picture();
 
-    // A new feed choice: updates made for earlier ones are cancelled from now on.
+    // A new refresh-mode choice: updates made for earlier ones are cancelled from now on.
     // Callable from any thread; returns the new choice's generation.
-    std::uint64_t choose_feed() { return ++feed_generation_; }
-    std::uint64_t feed_generation() const { return feed_generation_.load(); }
+    std::uint64_t choose_refresh_mode() { return ++mode_generation_; }
+    std::uint64_t mode_generation() const { return mode_generation_.load(); }
 
 private:
     Status update_locked(Download download, RefreshMode mode, std::uint64_t generation);
-    bool superseded(std::uint64_t generation) const { return feed_generation_.load() != generation; }
+    bool superseded(std::uint64_t generation) const { return mode_generation_.load() != generation; }
     Status set_picture(const std::string& path, const std::string& file_name);
 
     PipelineConfig config_;
@@ -70,7 +70,7 @@ private:
     // it instead of skipping it; a present picture that is this one stays alone, the
     // desktop may have been changed by hand since.
     std::optional<std::string> last_set_picture_;
-    std::atomic<std::uint64_t> feed_generation_{0};
+    std::atomic<std::uint64_t> mode_generation_{0};
 };
 
 }  // namespace ombrel

@@ -40,10 +40,10 @@ protected:
     fs::path agent_file() const { return home_.path() / "Library/LaunchAgents/Ombrel Wallpaper.plist"; }
 
     // A worker whose loop never updates during the test; `alive` expires once its thread has ended.
-    static RefreshWorker idle_worker(RefreshMode feed, std::weak_ptr<int>& alive) {
+    static RefreshWorker idle_worker(RefreshMode mode, std::weak_ptr<int>& alive) {
         auto token = std::make_shared<int>();
         alive = token;
-        return spawn_refresh_worker(feed, std::chrono::hours(1), [token](RefreshMode) { return Status{}; }).value();
+        return spawn_refresh_worker(mode, std::chrono::hours(1), [token](RefreshMode) { return Status{}; }).value();
     }
 
     // A service address that cannot be reached, so every update fails at once.
@@ -133,7 +133,7 @@ TEST_F(MenuCommandsTest, AFailedSaveIsToldOnceUntilASaveWorks) {
     const auto choose_again = [&] {
         app_.state.refresh_mode = RefreshMode::china;
         testing::CapturedStderr captured;
-        EXPECT_TRUE(apply_refresh_mode(app_, RefreshMode::china, app_.wallpaper.choose_feed()).ok());
+        EXPECT_TRUE(apply_refresh_mode(app_, RefreshMode::china, app_.wallpaper.choose_refresh_mode()).ok());
         return captured.text();
     };
     fs::create_directories(config);  // a folder where the file goes: the write fails
@@ -157,7 +157,7 @@ TEST_F(MenuCommandsTest, ChoosingTheSelectedFeedStopsTheWorkerAndSwitchesOff) {
     app_.state.worker = idle_worker(RefreshMode::china, old_worker);
 
     // Success here also shows no update ran: this build's service address cannot be reached.
-    const auto done = apply_refresh_mode(app_, RefreshMode::china, app_.wallpaper.choose_feed());
+    const auto done = apply_refresh_mode(app_, RefreshMode::china, app_.wallpaper.choose_refresh_mode());
     ASSERT_TRUE(done.ok()) << done.error();
 
     EXPECT_EQ(app_.state.refresh_mode, RefreshMode::none);
@@ -174,7 +174,7 @@ TEST_F(MenuCommandsTest, FailedRebuildStopsBeforeTheUpdateButKeepsTheNewMode) {
     app_.state.worker = idle_worker(RefreshMode::global, old_worker);
     backend_.fail_set_menu = "menu rejected";
 
-    const auto done = apply_refresh_mode(app_, RefreshMode::china, app_.wallpaper.choose_feed());
+    const auto done = apply_refresh_mode(app_, RefreshMode::china, app_.wallpaper.choose_refresh_mode());
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.error(), "menu rejected");  // not an update error: step 8 never ran
     EXPECT_EQ(app_.state.refresh_mode, RefreshMode::china);
@@ -204,7 +204,7 @@ TEST_F(MenuCommandsTest, FailedUpdateIsLoggedAndLeavesTheFeedSelectedWithItsWork
 
 TEST_F(MenuCommandsTest, QuitAsksTheShellToExitWithZero) {
     try {
-        handle_menu_event(app_, "quit", app_.wallpaper.feed_generation());
+        handle_menu_event(app_, "quit", app_.wallpaper.mode_generation());
         FAIL() << "quit did not ask the shell to exit";
     } catch (const testing::ExitRequested& exit) {
         EXPECT_EQ(exit.code, 0);

@@ -63,13 +63,13 @@ TEST(TrayMenu, LabelsForEveryModeAndAutostartFlag) {
 TEST(TrayMenu, ItemsCarryTheirFeedThreadAndCommand) {
     struct Case {
         const char* id;
-        RefreshMode feed;
+        RefreshMode mode;
         Lane lane;
         bool has_command;
     };
     const Case cases[] = {
-        {"daily_china", RefreshMode::china, Lane::feeds, true},
-        {"daily_global", RefreshMode::global, Lane::feeds, true},
+        {"daily_china", RefreshMode::china, Lane::refresh_mode, true},
+        {"daily_global", RefreshMode::global, Lane::refresh_mode, true},
         {"separator1", RefreshMode::none, Lane::settings, false},
         {"autostart", RefreshMode::none, Lane::settings, true},
         {"open_website", RefreshMode::none, Lane::website, true},
@@ -80,8 +80,8 @@ TEST(TrayMenu, ItemsCarryTheirFeedThreadAndCommand) {
         const MenuItemRow& item = menu_items()[i];
         SCOPED_TRACE(cases[i].id);
         EXPECT_EQ(item.id, cases[i].id);
-        EXPECT_EQ(item.feed, cases[i].feed);
-        EXPECT_EQ(item.is_feed(), cases[i].feed != RefreshMode::none);
+        EXPECT_EQ(item.mode, cases[i].mode);
+        EXPECT_EQ(item.chooses_refresh_mode(), cases[i].mode != RefreshMode::none);
         EXPECT_EQ(item.lane, cases[i].lane);
         EXPECT_EQ(item.command != nullptr, cases[i].has_command);
         EXPECT_EQ(find_menu_item(cases[i].id), &item);

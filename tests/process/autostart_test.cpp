@@ -52,9 +52,9 @@ TEST_F(AutostartTest, TurningItOnWritesTheAgentThatLaterStartsSeeAndTurningItOff
 
         // A feed command rebuilds the menu with the autostart mark kept, even when its update fails (no service).
         ASSERT_TRUE(client.send_line(kGlobal.id));
-        const auto with_feed = client.wait_for_menu(3);
-        ASSERT_TRUE(with_feed) << client.stderr_text();
-        EXPECT_EQ(marked_ids(*with_feed), (std::vector<std::string>{kGlobal.id, "autostart"}));
+        const auto with_mode = client.wait_for_menu(3);
+        ASSERT_TRUE(with_mode) << client.stderr_text();
+        EXPECT_EQ(marked_ids(*with_mode), (std::vector<std::string>{kGlobal.id, "autostart"}));
         quit_with_status_zero(client);
     }
 

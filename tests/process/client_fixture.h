@@ -45,9 +45,9 @@ inline bool starts_with(const std::string& text, const std::string& prefix) {
 }
 
 // The id of the menu item that chooses `feed`.
-inline std::string feed_item_id(RefreshMode feed) {
+inline std::string refresh_mode_item_id(RefreshMode mode) {
     for (const MenuItemRow& item : menu_items())
-        if (item.feed == feed) return std::string(item.id);
+        if (item.mode == mode) return std::string(item.id);
     return {};
 }
 
@@ -63,14 +63,14 @@ struct Feed {
 };
 
 inline const Feed kChina{RefreshMode::china,
-                         feed_item_id(RefreshMode::china),
+                         refresh_mode_item_id(RefreshMode::china),
                          "china",
                          "/zh-cn/today",
                          "china-2024-05-01.jpg",
                          "china picture bytes",
                          "ERROR - Failed to handle China refresh mode: "};
 inline const Feed kGlobal{RefreshMode::global,
-                          feed_item_id(RefreshMode::global),
+                          refresh_mode_item_id(RefreshMode::global),
                           "global",
                           "/today",
                           "global 2024-05-01.jpg",

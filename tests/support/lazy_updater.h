@@ -21,7 +21,7 @@ public:
     }
     // One update for the current feed choice.
     Status update(Download download, RefreshMode mode) {
-        return get().update_wallpaper(download, mode, get().feed_generation());
+        return get().update_wallpaper(download, mode, get().mode_generation());
     }
 
 private:

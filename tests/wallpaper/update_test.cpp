@@ -304,7 +304,7 @@ TEST_F(UpdateTest, ConcurrentUpdatesRunOneAfterTheOther) {
 // cancelled mid-download, or only found out once its turn came.
 TEST_F(UpdateTest, ANewerFeedChoiceCancelsTheUpdatesOfEarlierOnes) {
     service_->set_route("/pic", {{"body_size", 4096}, {"drip", 0.01}});
-    const std::uint64_t first_choice = updater().choose_feed();
+    const std::uint64_t first_choice = updater().choose_refresh_mode();
     Status first;
     std::thread running(
         [&] { first = updater().update_wallpaper(Download::forced, RefreshMode::china, first_choice); });
@@ -320,7 +320,7 @@ TEST_F(UpdateTest, ANewerFeedChoiceCancelsTheUpdatesOfEarlierOnes) {
     ASSERT_TRUE(partial_exists());
 
     const auto chosen = std::chrono::steady_clock::now();
-    const std::uint64_t second_choice = updater().choose_feed();
+    const std::uint64_t second_choice = updater().choose_refresh_mode();
     running.join();
     EXPECT_LT(std::chrono::steady_clock::now() - chosen, std::chrono::milliseconds(1500));
     ASSERT_FALSE(first.ok());

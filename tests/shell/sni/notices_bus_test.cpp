@@ -128,7 +128,7 @@ protected:
     }
 
     // Clicks a menu item and waits for the command's failure line.
-    void click_feed(int item, const std::string& failure_prefix) {
+    void click_refresh_mode(int item, const std::string& failure_prefix) {
         ASSERT_TRUE(host_->send_event(item, "clicked"));
         ASSERT_TRUE(client_->wait_for_stderr_prefix(failure_prefix)) << client_->stderr_text();
     }
@@ -164,10 +164,10 @@ TEST_F(NoticesBusTest, EachReasonReachesTheServerOnceWithTheNoticeAndWhoSentIt) 
     // The settings file cannot be written from now on: the next choice adds that reason only.
     std::filesystem::remove(data_dir() / "config.json");
     std::filesystem::create_directories(data_dir() / "config.json");
-    click_feed(kChinaItem, "ERROR - Failed to handle China refresh mode: ");
+    click_refresh_mode(kChinaItem, "ERROR - Failed to handle China refresh mode: ");
     ASSERT_TRUE(server.wait_for_calls(2)) << client_->stderr_text();
     EXPECT_EQ(server.calls()[1].summary, "无法保存壁纸选择");
-    click_feed(kGlobalItem, "ERROR - Failed to handle Global refresh mode: ");
+    click_refresh_mode(kGlobalItem, "ERROR - Failed to handle Global refresh mode: ");
     server.listen_for(std::chrono::milliseconds(300));
     EXPECT_EQ(server.calls().size(), 2u) << "each reason once";
 }

@@ -1,14 +1,14 @@
-// A feed command end to end: "daily_global" sent on the app's standard input
+// A refresh-mode command end to end: "daily_global" sent on the app's standard input
 // until "Wallpaper set successfully on macOS" is logged (service answer, 4 MiB
 // picture download, durable write, fake `osascript`), against two references
 // fetching the same two URLs: plain `curl`, and `curl` into a temporary file
 // that `sync` then flushes and `mv` puts in place (as durable as the app's
-// write). Between two timed commands the feed is switched off again, untimed.
-// Then the app's peak memory after one feed command with a 1 MiB and with a
+// write). Between two timed commands the refresh mode is switched off again, untimed.
+// Then the app's peak memory after one refresh-mode command with a 1 MiB and with a
 // 64 MiB picture, each in a fresh process: the picture streams to disk, so the
 // two should not differ by more than the transfer's buffers.
 //
-//   feed_bench [runs]      (default 20)
+//   refresh_mode_bench [runs]  (default 20)
 
 #include <algorithm>
 #include <cstdio>
@@ -69,7 +69,7 @@ struct Timings {
     double app_ms = 0, curl_ms = 0, durable_ms = 0;
 };
 
-Timings time_feed_commands(TestService& service, const FakePrograms& fakes, int runs) {
+Timings time_refresh_mode_commands(TestService& service, const FakePrograms& fakes, int runs) {
     ombrel::testing::TempDir home, scratch;
     serve_picture(service, "feed.jpg", "/pic", kPictureBytes);
     auto app = start_app(home.path().string(), fakes);
@@ -115,7 +115,7 @@ Timings time_feed_commands(TestService& service, const FakePrograms& fakes, int 
 }
 
 // Peak resident memory (VmHWM) of a fresh app after one feed command that sets a picture of `bytes` bytes.
-long feed_peak_kib(TestService& service, const FakePrograms& fakes, std::size_t bytes) {
+long refresh_mode_peak_kib(TestService& service, const FakePrograms& fakes, std::size_t bytes) {
     ombrel::testing::TempDir home;
     const std::string name = "peak-" + std::to_string(bytes / kMiB) + ".jpg";
     serve_picture(service, name, "/" + name, bytes);
@@ -177,7 +177,7 @@ int run_bench(int argc, char** argv) {
     service_options.port = OMBREL_TEST_SERVICE_PORT;
     TestService service(service_options);
 
-    const Timings t = time_feed_commands(service, fakes, runs);
+    const Timings t = time_refresh_mode_commands(service, fakes, runs);
     const double durable_ratio = t.app_ms / t.durable_ms;
     const double plain_ratio = t.app_ms / t.curl_ms;
     std::printf("feed command end to end (%zu KiB picture), median of %d runs\n", kPictureBytes / 1024, runs);
@@ -188,8 +188,8 @@ int run_bench(int argc, char** argv) {
                  "<= " + fixed(kPlainTarget) + "x", plain_ratio <= kPlainTarget);
     std::printf("%-28s %.2fx\n", "  ratio to plain curl", plain_ratio);
 
-    const long small_kib = feed_peak_kib(service, fakes, kSmallPictureBytes);
-    const long large_kib = feed_peak_kib(service, fakes, kLargePictureBytes);
+    const long small_kib = refresh_mode_peak_kib(service, fakes, kSmallPictureBytes);
+    const long large_kib = refresh_mode_peak_kib(service, fakes, kLargePictureBytes);
     const long growth_kib = large_kib - small_kib;
     std::printf("peak memory of a feed command (VmHWM of a fresh app)\n");
     print_figure("feed, 64 MiB picture", mib(static_cast<double>(large_kib)),
