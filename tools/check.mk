@@ -1,7 +1,8 @@
 # Quality gates, each in a build folder of its own. Included by the Makefile; CI runs `make test` then `make check`.
 #   make check            every gate below, then the short fuzz runs (tools/fuzz.mk)
 #   make check-layers     no file includes a header of a higher layer (README.md, "Layers")
-#   make check-warnings   the whole tree, tests and benchmarks included, with warnings as errors
+#   make check-warnings   the program and the benchmarks, as they ship (RelWithDebInfo), with warnings as errors;
+#                         the sanitizer gates build the tests with warnings as errors too
 #   make check-format     clang-format --dry-run -Werror over the tracked sources
 #   make format           applies clang-format to the same files
 #   make check-tidy       clang-tidy (.clang-tidy) over the product sources
@@ -38,7 +39,7 @@ FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' '*.mm')
 TIDY_DIRS := base platform state wallpaper desktop shell menu app
 
 # g++ 12 sees "maybe uninitialized" members inside libstdc++'s <regex> once the sanitizers instrument it;
-# that one warning stays a warning here, and check-warnings holds the plain build to every warning.
+# that one warning stays a warning here, and check-warnings holds the program's build to every warning.
 SANITIZER_BASE_FLAGS := -O1 -g -fno-omit-frame-pointer -fno-sanitize-recover=all -Wno-error=maybe-uninitialized
 ASAN_FLAGS := -fsanitize=address,undefined $(SANITIZER_BASE_FLAGS)
 TSAN_FLAGS := -fsanitize=thread $(SANITIZER_BASE_FLAGS)
@@ -62,7 +63,7 @@ check-layers:
 
 check-warnings: deps
 	cmake -S . -B $(WERROR_BUILD_DIR) -DOMBREL_WERROR=ON $(CMAKE_FLAGS)
-	cmake --build $(WERROR_BUILD_DIR) -j $(JOBS) --target all benchmarks
+	cmake --build $(WERROR_BUILD_DIR) -j $(JOBS) --target ombrel-wallpaper-client ombrel_edition_macos benchmarks
 
 check-format:
 	@./tools/install-deps.sh lint
