@@ -58,9 +58,9 @@ TEST(TrayMenu, LabelsForEveryModeAndAutostartFlag) {
     }
 }
 
-// How each item is dispatched: the feeds are the two feed items, quit alone runs on
+// How each item is dispatched: the two feed items choose a refresh mode, quit alone runs on
 // the loop's thread, and the disabled row has no command.
-TEST(TrayMenu, ItemsCarryTheirFeedThreadAndCommand) {
+TEST(TrayMenu, ItemsCarryTheirRefreshModeLaneAndCommand) {
     struct Case {
         const char* id;
         RefreshMode mode;
