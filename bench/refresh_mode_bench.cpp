@@ -114,7 +114,7 @@ Timings time_refresh_mode_commands(TestService& service, const FakePrograms& fak
     return {median(ours), median(plain), median(synced)};
 }
 
-// Peak resident memory (VmHWM) of a fresh app after one feed command that sets a picture of `bytes` bytes.
+// Peak resident memory (VmHWM) of a fresh app after one refresh-mode command that sets a picture of `bytes` bytes.
 long refresh_mode_peak_kib(TestService& service, const FakePrograms& fakes, std::size_t bytes) {
     ombrel::testing::TempDir home;
     const std::string name = "peak-" + std::to_string(bytes / kMiB) + ".jpg";

@@ -44,7 +44,7 @@ inline bool starts_with(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The id of the menu item that chooses `feed`.
+// The id of the menu item that chooses `mode`.
 inline std::string refresh_mode_item_id(RefreshMode mode) {
     for (const MenuItemRow& item : menu_items())
         if (item.mode == mode) return std::string(item.id);
