@@ -11,13 +11,14 @@
 #include "base/log.h"
 #include "base/log_sink.h"
 #include "desktop/desktop_setter.h"
-#include "menu/tray_app.h"
 #include "platform/executable_path.h"
 #include "platform/std_streams.h"
 #include "shell/quit_signals.h"
 #include "state/config_file.h"
 #include "state/data_directory.h"
 #include "state/device_identity.h"
+#include "tray_app/menu_dispatch.h"
+#include "tray_app/tray_app.h"
 
 namespace ombrel {
 
@@ -27,18 +28,20 @@ int run_startup(int argc, char** argv) {
     platform::ignore_sigpipe();
     log::install_console_logger(log::Level::Info);
     // Where the lines go on a Windows start without standard error.
-    if (auto log_file = log_file_path()) log::set_log_file(log_file.value());
+    // Found once: everything kept in the data directory is handed this.
+    const DataDirectory data_directory = DataDirectory::in_home();
+    if (auto log_file = data_directory.file(kLogFileName)) log::set_log_file(log_file.value());
     // Before the identity and the settings are touched, so a second instance
     // leaves them alone and writes nothing but its own line.
     ShellChoice shell = choose_shell(argc, argv);
     if (shell.exit_status) return *shell.exit_status;
 
-    const auto uuid = get_device_uuid();
+    const auto uuid = get_device_uuid(data_directory);
     if (uuid)
         LOG_INFO("Using device UUID: {}", uuid.value());
     else
         LOG_ERROR("Failed to initialize UUID: {}", uuid.error());
-    const RefreshMode start_mode = load_config();
+    const RefreshMode start_mode = load_config(data_directory);
 
     const Edition& edition = desktop_edition();
     // Launch at login starts this very executable; without its path there is nothing to start.
@@ -51,6 +54,7 @@ int run_startup(int argc, char** argv) {
     auto* notices = new UserNotices(*shell.backend, edition.no_desktop_help);
     PipelineConfig pipeline;
     pipeline.service_base_url = std::string(service_base_url());
+    pipeline.data_directory = data_directory;
     pipeline.set_wallpaper = [setters = edition.setters, notices](const std::string& path) {
         Status set = desktop::set_desktop_picture(setters, path);
         notices->picture_outcome(set);
@@ -68,10 +72,8 @@ int run_startup(int argc, char** argv) {
     // These live until the process ends: the loop never returns, and the command
     // threads and the workers use them.
     CommandLanes* lanes = std::move(started_lanes).value().release();
-    auto* app =
-        new TrayApp(*shell.backend, std::move(pipeline), edition.url_openers, std::move(launch_at_login), *notices);
-    app->state.refresh_mode = start_mode;
-    app->chosen_refresh_mode = start_mode;
+    auto* app = new TrayApp(*shell.backend, std::move(pipeline), edition.url_openers, std::move(launch_at_login),
+                            *notices, start_mode);
 
     shell.backend.release()->run(
         [app, lanes, start_mode] { run_setup(*app, *lanes->refresh_mode, manifest::tray_icon(), start_mode); },

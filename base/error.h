@@ -11,6 +11,7 @@ enum class ErrorKind {
     failed,       // this went wrong: report it
     unavailable,  // this method does not apply here (its program or desktop is absent)
     refused,      // the system refused permission: only the user can change that
+    cancelled,    // a newer choice made this work pointless: nothing to report
 };
 
 // The error record of the system's own code: one message text, shown as is.

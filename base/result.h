@@ -31,6 +31,7 @@ public:
     // The whole error, its kind included, for handing it on unchanged.
     const AppError& error_record() const { return side<1>(state_); }
     bool unavailable() const { return !ok() && error_kind() == ErrorKind::unavailable; }
+    bool cancelled() const { return !ok() && error_kind() == ErrorKind::cancelled; }
 
 private:
     // Reading the side that is not there is a programming error and stops the program. (Not
@@ -59,6 +60,7 @@ public:
     ErrorKind error_kind() const { return error_->kind; }
     const AppError& error_record() const { return *error_; }
     bool unavailable() const { return error_.has_value() && error_->kind == ErrorKind::unavailable; }
+    bool cancelled() const { return error_.has_value() && error_->kind == ErrorKind::cancelled; }
 
 private:
     std::optional<AppError> error_;
@@ -73,5 +75,8 @@ inline AppError make_unavailable(std::string text) { return AppError(std::move(t
 
 // "The system refused permission": reported like any failure, and the user is told where to grant it.
 inline AppError make_refused(std::string text) { return AppError(std::move(text), ErrorKind::refused); }
+
+// "A newer choice made this pointless": the caller drops it without a word.
+inline AppError make_cancelled(std::string text) { return AppError(std::move(text), ErrorKind::cancelled); }
 
 }  // namespace ombrel

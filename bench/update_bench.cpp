@@ -37,11 +37,12 @@ int main(int argc, char** argv) {
                       {{"body", nlohmann::json{{"file_name", "bench.jpg"}, {"url", service.url("/pic")}}.dump()}});
     PipelineConfig config;
     config.service_base_url = service.base_url();
+    config.data_directory = DataDirectory::in_home();
     config.set_wallpaper = [](const std::string& path) { return desktop::set_wallpaper(path); };
     WallpaperUpdater updater(std::move(config));
 
     // One warm-up of each, so the service has built the picture and the files exist.
-    if (!updater.update_wallpaper(Download::forced, RefreshMode::global, updater.mode_generation()).ok()) {
+    if (!updater.update_wallpaper(Download::forced, RefreshMode::global).ok()) {
         std::fprintf(stderr, "update failed during warm-up\n");
         return 1;
     }
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     std::vector<double> ours, theirs;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
-        auto done = updater.update_wallpaper(Download::forced, RefreshMode::global, updater.mode_generation());
+        auto done = updater.update_wallpaper(Download::forced, RefreshMode::global);
         ours.push_back(since_ms(start));
         if (!done.ok()) {
             std::fprintf(stderr, "update failed: %s\n", done.error().c_str());

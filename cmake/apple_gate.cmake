@@ -29,7 +29,7 @@ endfunction()
 function(ombrel_write_apple_gate_config)
   # The libraries of the macOS edition and its own objects.
   set(targets ombrel_base ombrel_platform ombrel_state ombrel_wallpaper ombrel_desktop ombrel_shell
-      ombrel_menu ombrel_app ombrel_edition_macos)
+      ombrel_tray_app ombrel_app ombrel_edition_macos)
   set(listed app/main.cpp app/service_url.cpp)
   foreach(target IN LISTS targets)
     get_target_property(target_sources ${target} SOURCES)

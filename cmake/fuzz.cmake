@@ -16,7 +16,7 @@ if(OMBREL_FUZZ)
   set(OMBREL_SANITIZERS address,undefined)
   # The code under test is instrumented for coverage and checked by the
   # sanitizers; a sanitizer report ends the run so the fuzzer keeps the input.
-  foreach(lib ombrel_base ombrel_platform ombrel_state ombrel_wallpaper ombrel_desktop ombrel_shell ombrel_menu ombrel_app)
+  foreach(lib ombrel_base ombrel_platform ombrel_state ombrel_wallpaper ombrel_desktop ombrel_shell ombrel_tray_app ombrel_app)
     if(TARGET ${lib})
       target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,${OMBREL_SANITIZERS}
                              -fno-sanitize-recover=all -fno-omit-frame-pointer)

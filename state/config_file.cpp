@@ -108,8 +108,8 @@ private:
 // The largest valid file is a few dozen bytes; this leaves room for any hand edit.
 constexpr std::size_t kConfigFileLimitBytes = std::size_t{64} * 1024;
 
-Result<std::string> config_path() {
-    auto dir = get_app_dir();
+Result<std::string> config_path(const DataDirectory& directory) {
+    auto dir = get_app_dir(directory);
     if (!dir) return dir;
     return join_path(dir.value(), kConfigFileName);
 }
@@ -147,8 +147,8 @@ std::optional<std::string> parse_refresh_mode_text(std::string_view text) {
     return reader.result();
 }
 
-RefreshMode load_config() {
-    auto path = config_path();
+RefreshMode load_config(const DataDirectory& directory) {
+    auto path = config_path(directory);
     if (!path || !platform::path_exists(path.value())) return RefreshMode::none;
     auto content = platform::read_small_file(path.value(), kConfigFileLimitBytes);
     if (!content || !is_valid_utf8(content.value())) return RefreshMode::none;
@@ -160,9 +160,9 @@ RefreshMode load_config() {
     return mode;
 }
 
-bool save_config(RefreshMode mode) {
+bool save_config(const DataDirectory& directory, RefreshMode mode) {
     const std::string text = config_file_text(mode);
-    auto path = config_path();
+    auto path = config_path(directory);
     Status saved = path ? write_config_file(path.value(), text) : Status(path.error_record());
     if (saved)
         LOG_INFO("Saved config: refresh_mode = {}", to_text(mode));

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "state/data_directory.h"
 #include "state/refresh_mode.h"
 
 namespace ombrel {
@@ -22,10 +23,10 @@ std::string config_file_text(RefreshMode mode);
 std::optional<std::string> parse_refresh_mode_text(std::string_view text);
 
 // The saved mode; every problem reading the file gives none, silently.
-RefreshMode load_config();
+RefreshMode load_config(const DataDirectory& directory);
 
 // Writes the file for the mode and logs the outcome, the failure's text included;
 // returns whether the file was written.
-bool save_config(RefreshMode mode);
+bool save_config(const DataDirectory& directory, RefreshMode mode);
 
 }  // namespace ombrel

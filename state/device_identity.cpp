@@ -50,8 +50,8 @@ std::string format_uuid_v4(std::array<std::uint8_t, 16> bytes) {
     return text;
 }
 
-Result<std::string> get_device_uuid() {
-    auto dir = get_app_dir();
+Result<std::string> get_device_uuid(const DataDirectory& directory) {
+    auto dir = get_app_dir(directory);
     if (!dir) return dir;
     const std::string path = join_path(dir.value(), kDeviceIdentityFileName);
     if (platform::path_exists(path)) return read_identity(path);

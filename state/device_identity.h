@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "state/data_directory.h"
 
 namespace ombrel {
 
@@ -17,6 +18,6 @@ std::string format_uuid_v4(std::array<std::uint8_t, 16> bytes);
 
 // The installation's identity: the trimmed text of the identity file, which is
 // created with a new random identity when missing. Looked up afresh on every call.
-Result<std::string> get_device_uuid();
+Result<std::string> get_device_uuid(const DataDirectory& directory);
 
 }  // namespace ombrel

@@ -9,7 +9,7 @@ import pathlib
 import re
 import sys
 
-ROW = re.compile(r"^\|\s*`(?P<folder>[a-z]+)/`\s*\|[^|]*\|\s*(?P<uses>[^|]*)\|\s*$")
+ROW = re.compile(r"^\|\s*`(?P<folder>[a-z_]+)/`\s*\|[^|]*\|\s*(?P<uses>[^|]*)\|\s*$")
 INCLUDE = re.compile(r'^\s*#\s*(?:include|import)\s*"(?P<path>[^"]+)"')
 SOURCES = ("*.h", "*.cpp", "*.mm", "*.h.in")
 
@@ -22,7 +22,7 @@ def read_layers(readme):
             continue
         match = ROW.match(line) if in_table else None
         if match:
-            uses = re.findall(r"`([a-z]+)/`", match["uses"])
+            uses = re.findall(r"`([a-z_]+)/`", match["uses"])
             layers[match["folder"]] = set(uses) | {match["folder"]}
     return layers
 

@@ -6,8 +6,8 @@
 
 namespace ombrel {
 
-Result<std::string> wallpaper_path(const std::string& file_name) {
-    auto dir = get_app_dir();
+Result<std::string> wallpaper_path(const DataDirectory& directory, const std::string& file_name) {
+    auto dir = get_app_dir(directory);
     if (!dir) return dir.error_record();
     if (auto checked = check_file_name(file_name); !checked) return checked.error_record();
     return dir.value() + "/" + file_name;

@@ -13,7 +13,7 @@ namespace ombrel {
 inline constexpr std::size_t kMaxPictureBytes = std::size_t{256} * 1024 * 1024;
 
 // Full path of the picture in the data directory (created when missing).
-Result<std::string> wallpaper_path(const std::string& file_name);
+Result<std::string> wallpaper_path(const DataDirectory& directory, const std::string& file_name);
 
 // Downloads the URL (absolute http or https) and writes the body to `path`,
 // replacing an existing file only once the whole picture is stored. An answer

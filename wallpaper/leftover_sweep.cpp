@@ -39,8 +39,8 @@ void remove_leftover_temporary_files(const std::string& dir) {
         if (temporary_name(file.name)) platform::remove_unless_locked(dir + "/" + file.name);
 }
 
-void sweep_leftovers() {
-    auto dir = get_app_dir();
+void sweep_leftovers(const DataDirectory& directory) {
+    auto dir = get_app_dir(directory);
     if (dir) remove_leftover_temporary_files(dir.value());
 }
 

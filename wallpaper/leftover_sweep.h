@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "state/data_directory.h"
+
 namespace ombrel {
 
 // Removes the temporary files that a process of this program left in `dir`
@@ -15,6 +17,6 @@ namespace ombrel {
 void remove_leftover_temporary_files(const std::string& dir);
 
 // The same for the data directory.
-void sweep_leftovers();
+void sweep_leftovers(const DataDirectory& directory);
 
 }  // namespace ombrel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "state/data_directory.h"
 #include "wallpaper/picture_cache_limit.h"
 
 namespace ombrel {
@@ -16,7 +17,9 @@ using DesktopPictureSetter = std::function<Status(const std::string& path)>;
 // application fills it in at start; tests point the same code at a local service.
 struct PipelineConfig {
     std::string service_base_url;  // origin without a trailing slash
-    std::string ca_file;           // extra trusted CA bundle (tests); empty: the platform's trust store
+    // Where the identity and the pictures are kept.
+    DataDirectory data_directory{make_error("no data directory given")};
+    std::string ca_file;  // extra trusted CA bundle (tests); empty: the platform's trust store
     DesktopPictureSetter set_wallpaper;
     // Most bytes the pictures in the data directory may take together; older ones go beyond it.
     std::uintmax_t picture_cache_limit_bytes = kPictureCacheLimitBytes;

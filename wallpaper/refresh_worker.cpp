@@ -19,15 +19,14 @@ void RefreshWorker::run_loop(const std::shared_ptr<Control>& control, RefreshMod
         }
         const Status result = update(mode);
         // A newer refresh-mode choice cancelled the update; the worker is about to be stopped.
-        if (!result.ok() && result.error() != kUpdateCancelled)
-            LOG_ERROR("Failed to update wallpaper: {}", result.error());
+        if (!result.ok() && !result.cancelled()) LOG_ERROR("Failed to update wallpaper: {}", result.error());
     }
 }
 
 RefreshWorker& RefreshWorker::operator=(RefreshWorker&& other) noexcept {
     if (this != &other) {
         stop();
-        handle = std::move(other.handle);
+        handle_ = std::move(other.handle_);
         control_ = std::move(other.control_);
     }
     return *this;
@@ -44,19 +43,13 @@ void RefreshWorker::stop() {
         control_->wake.notify_all();
         control_.reset();
     }
-    if (handle.joinable()) handle.join();
+    if (handle_.joinable()) handle_.join();
 }
 
-bool RefreshWorker::running() const {
-    if (!control_) return false;
-    const std::lock_guard<std::mutex> lock(control_->mutex);
-    return control_->running;
-}
-
-Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode mode, std::uint64_t generation) {
+Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode mode, CancelCheck cancelled) {
     return spawn_refresh_worker(mode, std::chrono::duration_cast<std::chrono::milliseconds>(REFRESH_INTERVAL),
-                                [&updater, generation](RefreshMode mode) {
-                                    return updater.update_wallpaper(Download::unless_stored, mode, generation);
+                                [&updater, cancelled = std::move(cancelled)](RefreshMode mode) {
+                                    return updater.update_wallpaper(Download::unless_stored, mode, cancelled);
                                 });
 }
 
@@ -65,7 +58,7 @@ Result<RefreshWorker> spawn_refresh_worker(RefreshMode mode, std::chrono::millis
     RefreshWorker worker;
     worker.control_ = std::make_shared<RefreshWorker::Control>();
     try {
-        worker.handle = std::thread([control = worker.control_, mode, interval, update = std::move(update)] {
+        worker.handle_ = std::thread([control = worker.control_, mode, interval, update = std::move(update)] {
             RefreshWorker::run_loop(control, mode, interval, update);
         });
     } catch (const std::system_error& error) {

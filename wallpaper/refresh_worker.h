@@ -28,9 +28,9 @@ public:
     ~RefreshWorker();
 
     void stop();
-    bool running() const;
 
-    std::thread handle;  // the worker thread; joined by stop()
+    // For tests that signal the worker's thread.
+    std::thread::native_handle_type thread_for_tests() { return handle_.native_handle(); }
 
 private:
     struct Control {
@@ -44,12 +44,13 @@ private:
                          const std::function<Status(RefreshMode)>& update);
 
     std::shared_ptr<Control> control_;
+    std::thread handle_;  // the worker thread; joined by stop()
 };
 
-// Starts a worker that updates the feed (not forced) every REFRESH_INTERVAL, on
-// behalf of the refresh-mode choice `generation` of `updater` (which outlives the worker):
-// a newer choice cancels its updates. An error when no thread can be started.
-Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode mode, std::uint64_t generation);
+// Starts a worker that updates the feed (not forced) every REFRESH_INTERVAL through
+// `updater` (which outlives the worker); its updates end early once `cancelled`
+// says so. An error when no thread can be started.
+Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode mode, CancelCheck cancelled);
 
 // The same loop with another pause and update; the program always uses the one above.
 Result<RefreshWorker> spawn_refresh_worker(RefreshMode mode, std::chrono::milliseconds interval,

@@ -10,7 +10,7 @@ std::string_view feed_path(RefreshMode mode) { return mode == RefreshMode::china
 Result<WallpaperInfo> fetch_wallpaper_info(const PipelineConfig& config, RefreshMode mode) {
     if (mode == RefreshMode::none) return make_error("no picture feed selected");
 
-    auto identity = get_device_uuid();
+    auto identity = get_device_uuid(config.data_directory);
     if (!identity) return identity.error_record();
 
     platform::HttpRequest request;

@@ -16,7 +16,7 @@ namespace ombrel {
 
 // Sets the stored picture; after a success the cache is trimmed, never
 // removing the picture just set.
-Status WallpaperUpdater::set_picture(const std::string& path, const std::string& file_name) {
+Status WallpaperUpdater::set_picture(const std::string& path, const std::string& file_name, RefreshMode mode) {
     if (!config_.set_wallpaper) return make_error("no desktop picture setter configured");
     Status result = config_.set_wallpaper(path);
     if (!result) {
@@ -24,14 +24,17 @@ Status WallpaperUpdater::set_picture(const std::string& path, const std::string&
         return result;
     }
     last_set_picture_ = path;
+    last_set_mode_ = mode;
     const std::size_t slash = path.rfind('/');
     limit_picture_cache(path.substr(0, slash == std::string::npos ? 0 : slash), file_name,
                         config_.picture_cache_limit_bytes);
     return result;
 }
 
-Status WallpaperUpdater::reapply_last_picture() {
+Status WallpaperUpdater::reapply_last_picture(const std::function<RefreshMode()>& chosen_mode) {
     std::lock_guard<std::mutex> lock(mutex_);
+    const RefreshMode mode = chosen_mode();
+    if (mode == RefreshMode::none || mode != last_set_mode_) return {};
     if (!last_set_picture_ || platform::entry_kind(*last_set_picture_) == platform::EntryKind::absent) return {};
     if (!config_.set_wallpaper) return make_error("no desktop picture setter configured");
     Status result = config_.set_wallpaper(*last_set_picture_);
@@ -39,47 +42,60 @@ Status WallpaperUpdater::reapply_last_picture() {
     return result;
 }
 
-Status WallpaperUpdater::update_locked(Download download, RefreshMode mode, std::uint64_t generation) {
-    if (superseded(generation)) return make_error(std::string(kUpdateCancelled));
+void WallpaperUpdater::forget_last_picture() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_set_picture_.reset();
+    last_set_mode_ = RefreshMode::none;
+}
+
+namespace {
+
+AppError cancelled_update() { return make_cancelled("cancelled: another feed was chosen"); }
+
+}  // namespace
+
+Status WallpaperUpdater::update_locked(Download download, RefreshMode mode, const CancelCheck& cancelled) {
+    const auto superseded = [&cancelled] { return cancelled && cancelled(); };
+    if (superseded()) return cancelled_update();
     PipelineConfig config = config_;
-    config.cancelled = [this, generation] { return superseded(generation); };
+    if (cancelled) config.cancelled = cancelled;
     auto info = fetch_wallpaper_info(config, mode);
-    if (superseded(generation)) return make_error(std::string(kUpdateCancelled));
+    if (superseded()) return cancelled_update();
     if (!info) return make_error(log_safe_text(info.error()));
     const WallpaperInfo& picture = info.value();
 
     if (download == Download::unless_stored) {
         // A failed path lookup counts as absent; the next step asks again and reports it.
-        const auto cached = wallpaper_path(picture.file_name);
+        const auto cached = wallpaper_path(config_.data_directory, picture.file_name);
         // Whatever entry the name has counts as present. Only a regular file is worth
         // handing to the setter again; a directory in its place would fail every cycle.
         const auto kind = cached ? platform::entry_kind(cached.value()) : platform::EntryKind::absent;
         if (kind != platform::EntryKind::absent) {
             LOG_INFO("Wallpaper {} already exists, skipping download", picture.file_name);
             if (kind == platform::EntryKind::other || last_set_picture_ == cached.value()) return {};
-            if (superseded(generation)) return make_error(std::string(kUpdateCancelled));
-            return set_picture(cached.value(), picture.file_name);
+            if (superseded()) return cancelled_update();
+            return set_picture(cached.value(), picture.file_name, mode);
         }
     }
 
-    auto path = wallpaper_path(picture.file_name);
+    auto path = wallpaper_path(config_.data_directory, picture.file_name);
     if (!path) return path.error_record();
     auto downloaded = download_image(picture.url, path.value(), config);
     // Checked under the update lock: no update of a newer choice can have set its picture yet.
-    if (superseded(generation)) return make_error(std::string(kUpdateCancelled));
+    if (superseded()) return cancelled_update();
     if (!downloaded) return make_error(log_safe_text(downloaded.error()));
     LOG_INFO("Downloaded wallpaper: {}", picture.file_name);
-    return set_picture(path.value(), picture.file_name);
+    return set_picture(path.value(), picture.file_name, mode);
 }
 
-Status WallpaperUpdater::update_wallpaper(Download download, RefreshMode mode, std::uint64_t generation) {
+Status WallpaperUpdater::update_wallpaper(Download download, RefreshMode mode, const CancelCheck& cancelled) {
     std::lock_guard<std::mutex> lock(mutex_);
     // Temporary files of killed writers are swept once, before the first update.
     if (!leftovers_swept_) {
         leftovers_swept_ = true;
-        sweep_leftovers();
+        sweep_leftovers(config_.data_directory);
     }
-    Status result = update_locked(download, mode, generation);
+    Status result = update_locked(download, mode, cancelled);
     // The answer's and the transfer's buffers are gone by now; without this
     // their pages could stay resident in an idle program until the next update.
     platform::release_free_memory();

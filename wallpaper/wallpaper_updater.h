@@ -1,7 +1,6 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,8 +12,8 @@
 
 namespace ombrel {
 
-// The error of an update that a newer refresh-mode choice made pointless.
-inline constexpr std::string_view kUpdateCancelled = "cancelled: another feed was chosen";
+// Whether a newer refresh-mode choice has made an update pointless; empty: never.
+using CancelCheck = std::function<bool()>;
 
 // Whether an update downloads the picture even when it is stored already.
 enum class Download { forced, unless_stored };
@@ -28,8 +27,7 @@ public:
 
     const PipelineConfig& config() const { return config_; }
 
-    // One whole wallpaper update of a feed (china or global) on behalf of the feed
-    // choice `generation`: ask the service, download the picture unless it is
+    // One whole wallpaper update of a feed (china or global): ask the service, download the picture unless it is
     // cached and the download not forced, then set it on every desktop. A cached
     // picture that this updater has not set with success since (its setting
     // failed, or it was stored before the start) is set without a download; the
@@ -38,26 +36,26 @@ public:
     // killed writers.
     // Blocks the calling thread for the whole update. Updates are serialised: a
     // second caller waits until the running one ends.
-    // Once a newer refresh-mode choice is made the update is cancelled (kUpdateCancelled),
+    // Once `cancelled` says so the update ends with an error of the kind `cancelled`,
     // its download stopped and its temporary file removed, and it never sets its
     // picture after that.
-    Status update_wallpaper(Download download, RefreshMode mode, std::uint64_t generation);
+    Status update_wallpaper(Download download, RefreshMode mode, const CancelCheck& cancelled = {});
 
     // Sets the picture this updater set last once more, through the same setter: the
     // desktop changed under it (another Space became active, a display was added) and
-    // shows an older picture there. Nothing to do before a picture was set with success
-    // or once its file is gone. Waits for a running update, like an update.
-    Status reapply_last_picture();
+    // shows an older picture there. Waits for a running update, like an update, then
+    // asks `chosen_mode` for the mode in effect: only while that is the feed the picture
+    // is of does it go back, so nothing with the refresh off, nor for the other feed
+    // until its picture is set. Nothing to do before a picture was set with success,
+    // after forget_last_picture() or once its file is gone.
+    Status reapply_last_picture(const std::function<RefreshMode()>& chosen_mode);
 
-    // A new refresh-mode choice: updates made for earlier ones are cancelled from now on.
-    // Callable from any thread; returns the new choice's generation.
-    std::uint64_t choose_refresh_mode() { return ++mode_generation_; }
-    std::uint64_t mode_generation() const { return mode_generation_.load(); }
+    // The refresh mode changed: the picture set last is no longer one to put back.
+    void forget_last_picture();
 
 private:
-    Status update_locked(Download download, RefreshMode mode, std::uint64_t generation);
-    bool superseded(std::uint64_t generation) const { return mode_generation_.load() != generation; }
-    Status set_picture(const std::string& path, const std::string& file_name);
+    Status update_locked(Download download, RefreshMode mode, const CancelCheck& cancelled);
+    Status set_picture(const std::string& path, const std::string& file_name, RefreshMode mode);
 
     PipelineConfig config_;
     // The worker thread and a command may both update at once; one lock for the
@@ -70,7 +68,7 @@ private:
     // it instead of skipping it; a present picture that is this one stays alone, the
     // desktop may have been changed by hand since.
     std::optional<std::string> last_set_picture_;
-    std::atomic<std::uint64_t> mode_generation_{0};
+    RefreshMode last_set_mode_ = RefreshMode::none;  // the feed of last_set_picture_
 };
 
 }  // namespace ombrel

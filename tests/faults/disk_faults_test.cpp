@@ -109,22 +109,22 @@ TEST_F(DiskFaultTest, ASaveOnAFullDiskKeepsTheValidSettingsFile) {
     TmpfsMount disk(home_.path(), "1m");
     SKIP_UNLESS_MOUNTED(disk);
     make_data_directory();
-    save_config(RefreshMode::china);
+    save_config(DataDirectory::in_home(), RefreshMode::china);
     fill_up(home_.path() / "filler");
 
     CapturedStderr log;
-    save_config(RefreshMode::global);
+    save_config(DataDirectory::in_home(), RefreshMode::global);
     EXPECT_EQ(log.text(), "ERROR - Failed to save config: No space left on device\n");
     EXPECT_EQ(read_file(data("config.json")), config_text("china"));
     EXPECT_EQ(stored_names(), (std::set<std::string>{"config.json", "device_uuid.txt"}));
-    EXPECT_EQ(load_config(), RefreshMode::china);
+    EXPECT_EQ(load_config(DataDirectory::in_home()), RefreshMode::china);
 }
 
 TEST_F(DiskFaultTest, AReadOnlyDataDirectoryFailsEveryWriteWithTheSystemsTextAndKeepsItsFiles) {
     TmpfsMount disk(home_.path(), "1m");
     SKIP_UNLESS_MOUNTED(disk);
     make_data_directory(false);
-    save_config(RefreshMode::china);
+    save_config(DataDirectory::in_home(), RefreshMode::china);
     write_file(data("today.jpg"), "stored picture");
     service_->set_route("/pic", {{"body", "new picture"}});
     serve_info("today.jpg", service_->url("/pic"));
@@ -146,7 +146,7 @@ TEST_F(DiskFaultTest, AReadOnlyDataDirectoryFailsEveryWriteWithTheSystemsTextAnd
         EXPECT_EQ(done.error(), "Read-only file system") << name;
     }
     CapturedStderr log;
-    save_config(RefreshMode::global);
+    save_config(DataDirectory::in_home(), RefreshMode::global);
     EXPECT_EQ(log.text(), "ERROR - Failed to save config: Read-only file system\n");
 
     EXPECT_EQ(read_file(data("config.json")), config_text("china"));
@@ -166,8 +166,8 @@ TEST_F(DiskFaultTest, AFileWhereTheDataDirectoryBelongsGivesNotADirectory) {
     EXPECT_TRUE(service_->requests().empty());
 
     CapturedStderr log;
-    save_config(RefreshMode::global);
-    EXPECT_EQ(load_config(), RefreshMode::none);
+    save_config(DataDirectory::in_home(), RefreshMode::global);
+    EXPECT_EQ(load_config(DataDirectory::in_home()), RefreshMode::none);
     EXPECT_EQ(log.text(), "ERROR - Failed to save config: Not a directory\n");
     EXPECT_EQ(read_file(home_.data_dir()), "not a directory");
     EXPECT_EQ(setter_calls(), "");

@@ -32,6 +32,7 @@ protected:
         ensure_logger_installed();
         service_->reset();
         config_.service_base_url = service_->base_url();
+        config_.data_directory = DataDirectory::in_home();
         config_.set_wallpaper = [](const std::string& path) { return desktop::set_wallpaper(path); };
         std::filesystem::create_directories(home_.data_dir());
         write_file(home_.data_dir() / "device_uuid.txt", kIdentity);

@@ -16,12 +16,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "menu/menu_items.h"
 #include "state/refresh_mode.h"
 #include "tests/support/client_process.h"
 #include "tests/support/fake_program.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
+#include "tray_app/menu_items.h"
 
 namespace ombrel::testing {
 

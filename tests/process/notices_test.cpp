@@ -38,9 +38,12 @@ TEST_F(NoticesTest, TheConsolePrintsEachReasonOnceUntilItClearsAndComesBack) {
     wait_until_handled(client);
     const auto first = client.notice_lines();
     ASSERT_EQ(first.size(), 2u) << client.stderr_text();
-    EXPECT_TRUE(starts_with(first[0], "notice\tchoice_not_saved\t无法保存壁纸选择\t")) << first[0];
-    EXPECT_TRUE(starts_with(first[1], "notice\tpermission_refused\t无法设置桌面图片\t")) << first[1];
-    EXPECT_EQ(first[1].substr(first[1].rfind('\t') + 1), kAutomationPane);
+    // The unsaved choice is told once its update is over, so it claims only what holds: the
+    // picture was refused, so the choice holds for this run only.
+    EXPECT_TRUE(starts_with(first[0], "notice\tpermission_refused\t无法设置桌面图片\t")) << first[0];
+    EXPECT_EQ(first[0].substr(first[0].rfind('\t') + 1), kAutomationPane);
+    EXPECT_TRUE(starts_with(first[1], "notice\tchoice_not_saved\t无法保存壁纸选择\t")) << first[1];
+    EXPECT_NE(first[1].find("只在本次运行期间有效"), std::string::npos) << first[1];
     EXPECT_EQ(lines_starting_with(client, {"WARN - macOS refused the Apple events"}).size(), 2u);
     EXPECT_EQ(lines_starting_with(client, {"ERROR - Failed to save config: "}).size(), 2u);
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "menu/menu_items.h"
-#include "menu/tray_menu.h"
 #include "tests/support/client_process.h"
 #include "tests/support/test_env.h"
+#include "tray_app/menu_items.h"
+#include "tray_app/tray_menu.h"
 
 namespace ombrel::testing {
 namespace {

@@ -110,7 +110,7 @@ TEST_F(AtomicWrite, SaveKeepsTheModeOfAnExistingFileAndGivesNewOnesTheUsualMode)
         const mode_t saved = ::umask(c.umask_value);
         {
             CapturedStderr captured;
-            save_config(RefreshMode::global);
+            save_config(DataDirectory::in_home(), RefreshMode::global);
             EXPECT_EQ(captured.text(), "INFO - Saved config: refresh_mode = global\n");
         }
         ::umask(saved);
@@ -125,17 +125,18 @@ TEST_F(AtomicWrite, FailedSaveLeavesTheOldSettingsAndNoTemporaryFile) {
     testing::write_file(config_file(), old_text);
     // The new text is 30 bytes; the limit lets the first 10 through, so the
     // write fails part-way, as on a disk that fills up.
-    const ChildReport child = run_with_file_size_limit(10, [] { save_config(RefreshMode::global); });
+    const ChildReport child =
+        run_with_file_size_limit(10, [] { save_config(DataDirectory::in_home(), RefreshMode::global); });
     ASSERT_TRUE(child.exited_normally) << child.stderr_text;
     EXPECT_EQ(child.stderr_text, "ERROR - Failed to save config: File too large\n");
     EXPECT_EQ(testing::read_file(config_file()), old_text);
     EXPECT_EQ(entries(), std::set<std::string>{"config.json"});
-    EXPECT_EQ(load_config(), RefreshMode::china);
+    EXPECT_EQ(load_config(DataDirectory::in_home()), RefreshMode::china);
 }
 
 TEST_F(AtomicWrite, FailedIdentityWriteLeavesNoPartialIdentity) {
     const ChildReport child = run_with_file_size_limit(10, [] {
-        auto id = get_device_uuid();
+        auto id = get_device_uuid(DataDirectory::in_home());
         const std::string line = id.ok() ? "made " + id.value() : "error " + id.error();
         if (::write(STDERR_FILENO, line.data(), line.size()) < 0) ::_exit(4);
     });
@@ -144,7 +145,7 @@ TEST_F(AtomicWrite, FailedIdentityWriteLeavesNoPartialIdentity) {
     EXPECT_TRUE(entries().empty());
 
     // The next call starts afresh and makes a whole identity.
-    auto id = get_device_uuid();
+    auto id = get_device_uuid(DataDirectory::in_home());
     ASSERT_TRUE(id.ok()) << id.error();
     EXPECT_EQ(id.value().size(), 36u);
     EXPECT_EQ(testing::read_file(identity_file()), id.value());
@@ -168,12 +169,12 @@ TEST_F(AtomicWrite, ASymbolicLinkIsFollowedAndKept) {
     fs::create_symlink("../dotfiles/settings.json", config_file());
     fs::create_symlink(elsewhere / "identity.txt", identity_file());  // dangling
 
-    save_config(RefreshMode::global);
+    save_config(DataDirectory::in_home(), RefreshMode::global);
     EXPECT_TRUE(fs::is_symlink(config_file()));
     EXPECT_EQ(testing::read_file(elsewhere / "settings.json"), config_file_text(RefreshMode::global));
     EXPECT_EQ(mode_of(elsewhere / "settings.json"), 0600u);
 
-    auto id = get_device_uuid();
+    auto id = get_device_uuid(DataDirectory::in_home());
     ASSERT_TRUE(id.ok()) << id.error();
     EXPECT_TRUE(fs::is_symlink(identity_file()));
     EXPECT_EQ(testing::read_file(elsewhere / "identity.txt"), id.value());
@@ -188,7 +189,7 @@ TEST_F(AtomicWrite, AFileTheUserCannotWriteStaysUnwritten) {
     testing::write_file(config_file(), "{\"refresh_mode\": \"china\"}");
     ::chmod(config_file().c_str(), 0444);
     CapturedStderr captured;
-    save_config(RefreshMode::global);
+    save_config(DataDirectory::in_home(), RefreshMode::global);
     EXPECT_EQ(captured.text(), "ERROR - Failed to save config: Permission denied\n");
     EXPECT_EQ(testing::read_file(config_file()), "{\"refresh_mode\": \"china\"}");
 }

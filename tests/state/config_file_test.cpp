@@ -107,7 +107,7 @@ TEST_F(ConfigFile, LoadsTheModeAndLogsOnlyWhenTheFileParses) {
     for (const auto& c : cases) {
         testing::write_file(config_file(), c.text);
         CapturedStderr captured;
-        EXPECT_EQ(load_config(), c.mode) << ::testing::PrintToString(c.text);
+        EXPECT_EQ(load_config(DataDirectory::in_home()), c.mode) << ::testing::PrintToString(c.text);
         const std::string expected_log =
             c.logged ? "INFO - Loaded config: refresh_mode = " + std::string(to_text(c.mode)) + "\n" : "";
         EXPECT_EQ(captured.text(), expected_log) << ::testing::PrintToString(c.text);
@@ -117,12 +117,12 @@ TEST_F(ConfigFile, LoadsTheModeAndLogsOnlyWhenTheFileParses) {
 
 TEST_F(ConfigFile, MissingOrUnreadableFileIsNoneWithoutALine) {
     CapturedStderr captured;
-    EXPECT_EQ(load_config(), RefreshMode::none);
+    EXPECT_EQ(load_config(DataDirectory::in_home()), RefreshMode::none);
     fs::create_directories(config_file());
-    EXPECT_EQ(load_config(), RefreshMode::none);
+    EXPECT_EQ(load_config(DataDirectory::in_home()), RefreshMode::none);
     {
         ScopedEnv no_home("HOME", std::nullopt);
-        EXPECT_EQ(load_config(), RefreshMode::none);
+        EXPECT_EQ(load_config(DataDirectory::in_home()), RefreshMode::none);
     }
     EXPECT_EQ(captured.text(), "");
 }
@@ -131,25 +131,25 @@ TEST_F(ConfigFile, SaveWritesTheExactBytesAndLoadReadsThemBack) {
     for (const RefreshMode mode : {RefreshMode::global, RefreshMode::china, RefreshMode::none}) {
         {
             CapturedStderr captured;
-            save_config(mode);
+            save_config(DataDirectory::in_home(), mode);
             EXPECT_EQ(captured.text(), "INFO - Saved config: refresh_mode = " + std::string(to_text(mode)) + "\n");
         }
         EXPECT_EQ(testing::read_file(config_file()), config_file_text(mode));
         CapturedStderr captured;
-        EXPECT_EQ(load_config(), mode);
+        EXPECT_EQ(load_config(DataDirectory::in_home()), mode);
         EXPECT_EQ(captured.text(), "INFO - Loaded config: refresh_mode = " + std::string(to_text(mode)) + "\n");
     }
 }
 
 TEST_F(ConfigFile, SaveTruncatesALongerFileAndCreatesTheDirectoryWhenMissing) {
     testing::write_file(config_file(), std::string(500, ' ') + "{\"refresh_mode\": \"global\"}");
-    save_config(RefreshMode::none);
+    save_config(DataDirectory::in_home(), RefreshMode::none);
     EXPECT_EQ(testing::read_file(config_file()), "{\n  \"refresh_mode\": \"none\"\n}");
 
     fs::remove_all(home_.data_dir());
     CapturedStderr captured;
     const mode_t saved = ::umask(0);
-    save_config(RefreshMode::china);
+    save_config(DataDirectory::in_home(), RefreshMode::china);
     ::umask(saved);
     EXPECT_EQ(captured.text(), "INFO - Created app directory: " + home_.data_dir().string() +
                                    "\nINFO - Saved config: refresh_mode = china\n");
@@ -162,12 +162,12 @@ TEST_F(ConfigFile, SaveFailuresAreLoggedWithTheirText) {
     fs::create_directories(config_file());
     {
         CapturedStderr captured;
-        save_config(RefreshMode::global);
+        save_config(DataDirectory::in_home(), RefreshMode::global);
         EXPECT_EQ(captured.text(), "ERROR - Failed to save config: Is a directory\n");
     }
     ScopedEnv no_home("HOME", std::nullopt);
     CapturedStderr captured;
-    save_config(RefreshMode::global);
+    save_config(DataDirectory::in_home(), RefreshMode::global);
     EXPECT_EQ(captured.text(), "ERROR - Failed to save config: environment variable not found\n");
 }
 
@@ -175,7 +175,7 @@ TEST_F(ConfigFile, ReadOnlyDataDirectoryLogsThePermissionMessage) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     fs::permissions(home_.data_dir(), fs::perms::owner_read | fs::perms::owner_exec);
     CapturedStderr captured;
-    save_config(RefreshMode::china);
+    save_config(DataDirectory::in_home(), RefreshMode::china);
     EXPECT_EQ(captured.text(), "ERROR - Failed to save config: Permission denied\n");
 }
 

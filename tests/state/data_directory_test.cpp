@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "state/data_directory.h"
@@ -17,7 +18,7 @@ using testing::ScopedEnv;
 using testing::TempDir;
 using testing::TempHome;
 
-class DataDirectory : public ::testing::Test {
+class DataDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override { testing::ensure_logger_installed(); }
 };
@@ -29,27 +30,27 @@ TEST(JoinPath, PutsExactlyOneSlashUnlessTheDirectoryIsEmpty) {
     EXPECT_EQ(join_path("/", "x"), "/x");
 }
 
-TEST_F(DataDirectory, FirstCallCreatesAndLogsLaterCallsReuseSilently) {
+TEST_F(DataDirectoryTest, FirstCallCreatesAndLogsLaterCallsReuseSilently) {
     TempHome home;
     const std::string expected = home.path().string() + "/.ombrel-wallpaper-client";
     CapturedStderr captured;
 
-    auto first = get_app_dir();
+    auto first = get_app_dir(DataDirectory::in_home());
     ASSERT_TRUE(first.ok()) << first.error();
     EXPECT_EQ(first.value(), expected);
     EXPECT_TRUE(fs::is_directory(expected));
 
-    auto second = get_app_dir();
+    auto second = get_app_dir(DataDirectory::in_home());
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(second.value(), expected);
     EXPECT_EQ(captured.text(), "INFO - Created app directory: " + expected + "\n");
 }
 
-TEST_F(DataDirectory, NewDirectoriesGetFullPermissionsBeforeTheUmask) {
+TEST_F(DataDirectoryTest, NewDirectoriesGetFullPermissionsBeforeTheUmask) {
     TempDir dir;
     ScopedEnv home("HOME", (dir.path() / "a" / "b").string());
     const mode_t saved = ::umask(0);
-    auto result = get_app_dir();
+    auto result = get_app_dir(DataDirectory::in_home());
     ::umask(saved);
     ASSERT_TRUE(result.ok()) << result.error();
     for (const fs::path& p : {dir.path() / "a", dir.path() / "a" / "b", fs::path(result.value())}) {
@@ -59,71 +60,68 @@ TEST_F(DataDirectory, NewDirectoriesGetFullPermissionsBeforeTheUmask) {
     }
 }
 
-TEST_F(DataDirectory, HomeEndingInSlashGetsNoSecondSlash) {
+TEST_F(DataDirectoryTest, HomeEndingInSlashGetsNoSecondSlash) {
     TempDir dir;
     ScopedEnv home("HOME", dir.path().string() + "/");
-    auto result = get_app_dir();
+    auto result = get_app_dir(DataDirectory::in_home());
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(result.value(), dir.path().string() + "/.ombrel-wallpaper-client");
 }
 
-TEST_F(DataDirectory, EmptyHomeIsRelativeToTheWorkingDirectory) {
+// A HOME that is empty or relative names no home: the directory would land wherever the
+// program was started, and file URIs of its pictures on a host of the first name.
+TEST_F(DataDirectoryTest, HomeProblemsAreReportedWithTheirOwnTexts) {
     TempDir dir;
-    ScopedEnv home("HOME", std::string());
     const fs::path saved_cwd = fs::current_path();
     fs::current_path(dir.path());
-    CapturedStderr captured;
-    auto result = get_app_dir();
-    fs::current_path(saved_cwd);
-
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value(), ".ombrel-wallpaper-client");
-    EXPECT_TRUE(fs::is_directory(dir.path() / ".ombrel-wallpaper-client"));
-    EXPECT_EQ(captured.text(), "INFO - Created app directory: .ombrel-wallpaper-client\n");
-}
-
-TEST_F(DataDirectory, HomeProblemsAreReportedWithTheirOwnTexts) {
-    {
-        ScopedEnv home("HOME", std::nullopt);
-        auto result = get_app_dir();
+    for (const std::optional<std::string>& value :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("rel/home"),
+          std::optional<std::string>("./home"), std::optional<std::string>("~/home")}) {
+        SCOPED_TRACE(value.value_or("(unset)"));
+        ScopedEnv home("HOME", value);
+        CapturedStderr captured;
+        auto result = get_app_dir(DataDirectory::in_home());
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error(), "environment variable not found");
+        EXPECT_EQ(captured.text(), "");
     }
+    fs::current_path(saved_cwd);
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing made in the working directory";
     {
         ScopedEnv home("HOME", std::string("/tmp/f\x80"));
-        auto result = get_app_dir();
+        auto result = get_app_dir(DataDirectory::in_home());
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error(), "environment variable was not valid unicode: \"/tmp/f\\x80\"");
         EXPECT_FALSE(fs::exists(std::string("/tmp/f\x80")));
     }
 }
 
-TEST_F(DataDirectory, AnyExistingEntryIsTakenAsTheDirectory) {
+TEST_F(DataDirectoryTest, AnyExistingEntryIsTakenAsTheDirectory) {
     TempHome home;
     testing::write_file(home.data_dir(), "not a directory");
     CapturedStderr captured;
-    auto result = get_app_dir();
+    auto result = get_app_dir(DataDirectory::in_home());
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(result.value(), home.data_dir().string());
     EXPECT_EQ(captured.text(), "");
 }
 
-TEST_F(DataDirectory, CreationFailureGivesTheSystemMessage) {
+TEST_F(DataDirectoryTest, CreationFailureGivesTheSystemMessage) {
     TempDir dir;
     testing::write_file(dir.path() / "file", "x");
     ScopedEnv home("HOME", (dir.path() / "file" / "home").string());
     CapturedStderr captured;
-    auto result = get_app_dir();
+    auto result = get_app_dir(DataDirectory::in_home());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "Not a directory");
     EXPECT_EQ(captured.text(), "");
 }
 
-TEST_F(DataDirectory, ReadOnlyHomeGivesThePermissionMessage) {
+TEST_F(DataDirectoryTest, ReadOnlyHomeGivesThePermissionMessage) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     TempHome home;
     fs::permissions(home.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    auto result = get_app_dir();
+    auto result = get_app_dir(DataDirectory::in_home());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "Permission denied");
 }

@@ -52,7 +52,7 @@ TEST_F(DeviceIdentity, FirstCallCreatesDirectoryAndFileAndLogsBoth) {
     std::string id;
     {
         CapturedStderr captured;
-        auto created = get_device_uuid();
+        auto created = get_device_uuid(DataDirectory::in_home());
         ASSERT_TRUE(created.ok()) << created.error();
         id = created.value();
         EXPECT_EQ(captured.text(), "INFO - Created app directory: " + home_.data_dir().string() +
@@ -62,7 +62,7 @@ TEST_F(DeviceIdentity, FirstCallCreatesDirectoryAndFileAndLogsBoth) {
     EXPECT_EQ(testing::read_file(identity_file()), id);  // the 36 characters, no line break
 
     CapturedStderr captured;
-    auto again = get_device_uuid();
+    auto again = get_device_uuid(DataDirectory::in_home());
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.value(), id);
     EXPECT_EQ(captured.text(), "");
@@ -70,7 +70,7 @@ TEST_F(DeviceIdentity, FirstCallCreatesDirectoryAndFileAndLogsBoth) {
 
 TEST_F(DeviceIdentity, NewFileGetsReadWriteForAllBeforeTheUmask) {
     const mode_t saved = ::umask(0);
-    auto id = get_device_uuid();
+    auto id = get_device_uuid(DataDirectory::in_home());
     ::umask(saved);
     ASSERT_TRUE(id.ok()) << id.error();
     struct stat info {};
@@ -79,10 +79,10 @@ TEST_F(DeviceIdentity, NewFileGetsReadWriteForAllBeforeTheUmask) {
 }
 
 TEST_F(DeviceIdentity, DeletedFileYieldsAFreshIdentity) {
-    auto first = get_device_uuid();
+    auto first = get_device_uuid(DataDirectory::in_home());
     ASSERT_TRUE(first.ok()) << first.error();
     fs::remove(identity_file());
-    auto second = get_device_uuid();
+    auto second = get_device_uuid(DataDirectory::in_home());
     ASSERT_TRUE(second.ok()) << second.error();
     EXPECT_TRUE(has_uuid_v4_shape(second.value()));
     EXPECT_NE(first.value(), second.value());
@@ -107,7 +107,7 @@ TEST_F(DeviceIdentity, StoredTextIsTrimmedButNotValidatedOrRewritten) {
     for (const auto& c : cases) {
         put_identity_file(c.stored);
         CapturedStderr captured;
-        auto id = get_device_uuid();
+        auto id = get_device_uuid(DataDirectory::in_home());
         ASSERT_TRUE(id.ok()) << id.error();
         EXPECT_EQ(id.value(), c.identity) << ::testing::PrintToString(c.stored);
         EXPECT_EQ(testing::read_file(identity_file()), c.stored);
@@ -118,7 +118,7 @@ TEST_F(DeviceIdentity, StoredTextIsTrimmedButNotValidatedOrRewritten) {
 TEST_F(DeviceIdentity, NonUtf8FileFailsAndIsLeftAlone) {
     const std::string stored = "abc\xFF\xFE";
     put_identity_file(stored);
-    auto id = get_device_uuid();
+    auto id = get_device_uuid(DataDirectory::in_home());
     ASSERT_FALSE(id.ok());
     EXPECT_EQ(id.error(), "stream did not contain valid UTF-8");
     EXPECT_EQ(testing::read_file(identity_file()), stored);
@@ -126,20 +126,20 @@ TEST_F(DeviceIdentity, NonUtf8FileFailsAndIsLeftAlone) {
 
 TEST_F(DeviceIdentity, SystemFailuresCarryTheSystemMessage) {
     fs::create_directories(identity_file());
-    auto unreadable = get_device_uuid();
+    auto unreadable = get_device_uuid(DataDirectory::in_home());
     ASSERT_FALSE(unreadable.ok());
     EXPECT_EQ(unreadable.error(), "Is a directory");
 
     fs::remove_all(home_.data_dir());
     testing::write_file(home_.data_dir(), "a plain file where the directory belongs");
-    auto blocked = get_device_uuid();
+    auto blocked = get_device_uuid(DataDirectory::in_home());
     ASSERT_FALSE(blocked.ok());
     EXPECT_EQ(blocked.error(), "Not a directory");
 }
 
 TEST_F(DeviceIdentity, DataDirectoryErrorsPassThroughUnchanged) {
     ScopedEnv no_home("HOME", std::nullopt);
-    auto id = get_device_uuid();
+    auto id = get_device_uuid(DataDirectory::in_home());
     ASSERT_FALSE(id.ok());
     EXPECT_EQ(id.error(), "environment variable not found");
 }
@@ -148,7 +148,7 @@ TEST_F(DeviceIdentity, ReadOnlyDataDirectoryGivesThePermissionMessage) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     fs::create_directories(home_.data_dir());
     fs::permissions(home_.data_dir(), fs::perms::owner_read | fs::perms::owner_exec);
-    auto id = get_device_uuid();
+    auto id = get_device_uuid(DataDirectory::in_home());
     ASSERT_FALSE(id.ok());
     EXPECT_EQ(id.error(), "Permission denied");
     EXPECT_FALSE(fs::exists(identity_file()));

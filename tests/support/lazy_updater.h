@@ -19,10 +19,8 @@ public:
         if (!updater_) updater_.emplace(config_);
         return *updater_;
     }
-    // One update for the current feed choice.
-    Status update(Download download, RefreshMode mode) {
-        return get().update_wallpaper(download, mode, get().mode_generation());
-    }
+    // One update that nothing cancels.
+    Status update(Download download, RefreshMode mode) { return get().update_wallpaper(download, mode); }
 
 private:
     const PipelineConfig& config_;

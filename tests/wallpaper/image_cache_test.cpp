@@ -28,7 +28,7 @@ TEST(WallpaperPathTest, AcceptsOnlyOnePlainPathComponent) {
     for (const std::string& name :
          {std::string("pic.jpg"), std::string("a b 'c' \"d\".png"), std::string("..jpg"), std::string("..."),
           std::string("\xe5\xa3\x81\xe7\xba\xb8.jpg"), std::string("back\\slash")}) {
-        auto path = wallpaper_path(name);
+        auto path = wallpaper_path(DataDirectory::in_home(), name);
         ASSERT_TRUE(path.ok()) << name << ": " << path.error();
         EXPECT_EQ(path.value(), dir + "/" + name);
     }
@@ -41,7 +41,7 @@ TEST(WallpaperPathTest, AcceptsOnlyOnePlainPathComponent) {
     for (const auto& c : {Refused{"", "\"\""}, Refused{".", "\".\""}, Refused{"..", "\"..\""},
                           Refused{"a/b", "\"a/b\""}, Refused{"/etc/passwd", "\"/etc/passwd\""},
                           Refused{"../x", "\"../x\""}, Refused{std::string("a\0b", 3), "\"a\\x00b\""}}) {
-        auto path = wallpaper_path(c.name);
+        auto path = wallpaper_path(DataDirectory::in_home(), c.name);
         ASSERT_FALSE(path.ok()) << c.shown;
         EXPECT_EQ(path.error(), "refused wallpaper file name " + c.shown + ": it must be one plain path component");
     }
@@ -52,13 +52,13 @@ TEST(WallpaperPathTest, AcceptsOnlyOnePlainPathComponent) {
                           Refused{"\x1b[31mred.jpg", "\"\\x1b[31mred.jpg\""}, Refused{"cr\r.jpg", "\"cr\\r.jpg\""},
                           Refused{"tab\t.jpg", "\"tab\\t.jpg\""}, Refused{"\x01.jpg", "\"\\x01.jpg\""},
                           Refused{"\x1f", "\"\\x1f\""}, Refused{"del\x7f.jpg", "\"del\\x7f.jpg\""}}) {
-        auto path = wallpaper_path(c.name);
+        auto path = wallpaper_path(DataDirectory::in_home(), c.name);
         ASSERT_FALSE(path.ok()) << c.shown;
         EXPECT_EQ(path.error(), "refused wallpaper file name " + c.shown + ": it holds a control character");
     }
     // The program's temporary files, which the start-up sweep may remove.
     for (const std::string name : {".config.json.tmp-1-0", ".device_uuid.txt.tmp-1-0", ".CONFIG.JSON.tmp-x"}) {
-        auto path = wallpaper_path(name);
+        auto path = wallpaper_path(DataDirectory::in_home(), name);
         ASSERT_FALSE(path.ok()) << name;
         EXPECT_EQ(path.error(),
                   "refused wallpaper file name \"" + name + "\": it names one of the program's own files");
@@ -67,7 +67,7 @@ TEST(WallpaperPathTest, AcceptsOnlyOnePlainPathComponent) {
 
 TEST(WallpaperPathTest, ReportsTheDataDirectoryErrorFirst) {
     testing::ScopedEnv no_home("HOME", std::nullopt);
-    auto path = wallpaper_path("..");
+    auto path = wallpaper_path(DataDirectory::in_home(), "..");
     ASSERT_FALSE(path.ok());
     EXPECT_EQ(path.error(), "environment variable not found");
 }

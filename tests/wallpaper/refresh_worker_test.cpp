@@ -59,7 +59,6 @@ protected:
 TEST_F(RefreshWorkerTest, FirstUpdateComesOneIntervalAfterStartThenEveryInterval) {
     const auto started = Clock::now();
     RefreshWorker worker = spawn_refresh_worker(RefreshMode::global, 300ms, recorder->update_fn(recorder)).value();
-    ASSERT_TRUE(worker.running());
 
     ASSERT_TRUE(recorder->wait_for_calls(2));
     worker.stop();
@@ -73,13 +72,18 @@ TEST_F(RefreshWorkerTest, FirstUpdateComesOneIntervalAfterStartThenEveryInterval
 // A stopped worker is woken, not left to sleep out its pause: its thread has
 // ended when stop() returns, within a moment, without an update.
 TEST_F(RefreshWorkerTest, StoppingASleepingWorkerEndsItAtOnceWithoutAnUpdate) {
-    RefreshWorker worker = spawn_refresh_worker(RefreshMode::china, 600s, recorder->update_fn(recorder)).value();
+    // The update function goes with the thread: once its token is gone, the thread has ended.
+    auto token = std::make_shared<int>();
+    const std::weak_ptr<int> thread_alive = token;
+    auto update = [token = std::move(token), update = recorder->update_fn(recorder)](RefreshMode mode) {
+        return update(mode);
+    };
+    RefreshWorker worker = spawn_refresh_worker(RefreshMode::china, 600s, std::move(update)).value();
     std::this_thread::sleep_for(50ms);
     const auto stopping = Clock::now();
     worker.stop();
     EXPECT_LT(Clock::now() - stopping, 100ms);
-    EXPECT_FALSE(worker.running());
-    EXPECT_FALSE(worker.handle.joinable());
+    EXPECT_TRUE(thread_alive.expired());
     EXPECT_EQ(recorder->call_count(), 0u);
 }
 
@@ -120,9 +124,12 @@ TEST_F(RefreshWorkerTest, UpdateErrorIsLoggedAndTheLoopGoesOn) {
 
 // Cancelled by a newer feed choice: the worker is about to be stopped, nothing to report.
 TEST_F(RefreshWorkerTest, ACancelledUpdateIsNotReported) {
-    recorder->error = std::string(kUpdateCancelled);
     testing::CapturedStderr captured;
-    RefreshWorker worker = spawn_refresh_worker(RefreshMode::global, 50ms, recorder->update_fn(recorder)).value();
+    auto cancelled_update = [self = recorder, update = recorder->update_fn(recorder)](RefreshMode mode) -> Status {
+        static_cast<void>(update(mode));
+        return make_cancelled("cancelled");
+    };
+    RefreshWorker worker = spawn_refresh_worker(RefreshMode::global, 50ms, cancelled_update).value();
     ASSERT_TRUE(recorder->wait_for_calls(2));
     worker.stop();
     EXPECT_EQ(captured.text(), "");
@@ -164,7 +171,7 @@ TEST_F(RefreshWorkerTest, SignalsDoNotCutThePauseShort) {
 
     const auto started = Clock::now();
     RefreshWorker worker = spawn_refresh_worker(RefreshMode::global, 500ms, recorder->update_fn(recorder)).value();
-    const pthread_t thread = worker.handle.native_handle();
+    const pthread_t thread = worker.thread_for_tests();
     for (int i = 0; i < 4; ++i) {
         std::this_thread::sleep_for(50ms);
         pthread_kill(thread, SIGUSR1);

@@ -25,6 +25,7 @@ protected:
         service_->reset();
         std::filesystem::create_directories(home_.data_dir());
         config_.service_base_url = service_->base_url();
+        config_.data_directory = DataDirectory::in_home();
     }
     void write_identity(const std::string& text) { testing::write_file(home_.data_dir() / "device_uuid.txt", text); }
 
@@ -80,6 +81,7 @@ TEST_F(ServiceClientTest, SendsTheIdentityAsTheFileHoldsItNow) {
 TEST_F(ServiceClientTest, AnIdentityFailureSendsNoRequest) {
     service_->set_route("/today", {{"body", kGoodBody}});
     testing::ScopedEnv no_home("HOME", std::nullopt);
+    config_.data_directory = DataDirectory::in_home();
     auto info = fetch_wallpaper_info(config_, RefreshMode::global);
     ASSERT_FALSE(info.ok());
     EXPECT_EQ(info.error(), "environment variable not found");
@@ -127,6 +129,7 @@ TEST(ServiceClientTlsTest, TalksToAnHttpsServiceThroughTheConfiguredCa) {
 
     PipelineConfig config;
     config.service_base_url = service.base_url();
+    config.data_directory = DataDirectory::in_home();
     config.ca_file = certs.ca_file;
     testing::CapturedStderr log;
     auto info = fetch_wallpaper_info(config, RefreshMode::global);

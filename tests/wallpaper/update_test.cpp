@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -19,6 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestService;
 
+// The mode in effect, as the app's state would give it.
+std::function<RefreshMode()> chosen(RefreshMode mode) {
+    return [mode] { return mode; };
+}
+
 std::string setter_script(const std::string& path) {
     return "tell application \"System Events\" to tell every desktop to set picture to \"" + path + "\"";
 }
@@ -32,6 +39,7 @@ protected:
         testing::ensure_logger_installed();
         service_->reset();
         config_.service_base_url = service_->base_url();
+        config_.data_directory = DataDirectory::in_home();
         config_.set_wallpaper = [](const std::string& path) { return desktop::set_wallpaper(path); };
         fs::create_directories(home_.data_dir());
         testing::write_file(home_.data_dir() / "device_uuid.txt", "test-device");
@@ -217,28 +225,43 @@ TEST_F(UpdateTest, AFailedSetterMakesTheNextRunSetEvenThePictureSetBefore) {
 // Another Space or a new display shows an older picture: the last one set goes on it again, without
 // asking the service; nothing before a picture was set, after its file went, or after a refusal.
 TEST_F(UpdateTest, TheLastPictureSetIsSetAgainWhenTheDesktopChanges) {
-    ASSERT_TRUE(updater().reapply_last_picture().ok());
+    ASSERT_TRUE(updater().reapply_last_picture(chosen(RefreshMode::global)).ok());
     EXPECT_EQ(setter_calls(), "");
 
     ASSERT_TRUE(update(Download::forced, RefreshMode::global).ok());
     const std::size_t service_requests = service_->requests_for("/today").size();
-    ASSERT_TRUE(updater().reapply_last_picture().ok());
+    ASSERT_TRUE(updater().reapply_last_picture(chosen(RefreshMode::global)).ok());
     const std::string one_call = "-e\n" + setter_script(picture_path()) + "\n";
     EXPECT_EQ(setter_calls(), one_call + one_call);
     EXPECT_EQ(service_->requests_for("/today").size(), service_requests);
 
     fake_setter(1);
-    const auto refused = updater().reapply_last_picture();
+    const auto refused = updater().reapply_last_picture(chosen(RefreshMode::global));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "Failed to set wallpaper on macOS: setter failed\n");
     fake_setter(0);
-    ASSERT_TRUE(updater().reapply_last_picture().ok());  // no longer known to be on the desktop
+    ASSERT_TRUE(
+        updater().reapply_last_picture(chosen(RefreshMode::global)).ok());  // no longer known to be on the desktop
     EXPECT_EQ(setter_calls(), one_call + one_call + one_call);
 
     ASSERT_TRUE(update(Download::forced, RefreshMode::global).ok());
     fs::remove(picture_path());
-    ASSERT_TRUE(updater().reapply_last_picture().ok());
+    ASSERT_TRUE(updater().reapply_last_picture(chosen(RefreshMode::global)).ok());
     EXPECT_EQ(setter_calls(), one_call + one_call + one_call + one_call);
+}
+
+// Only the chosen feed's own picture goes back: not with the refresh off, not for the other
+// feed before its picture is set, and not once the mode changed.
+TEST_F(UpdateTest, OnlyThePictureOfTheChosenFeedIsSetAgain) {
+    ASSERT_TRUE(update(Download::forced, RefreshMode::global).ok());
+    const std::string after_update = setter_calls();
+    for (const RefreshMode other : {RefreshMode::none, RefreshMode::china}) {
+        ASSERT_TRUE(updater().reapply_last_picture(chosen(other)).ok());
+        EXPECT_EQ(setter_calls(), after_update) << to_text(other);
+    }
+    updater().forget_last_picture();
+    ASSERT_TRUE(updater().reapply_last_picture(chosen(RefreshMode::global)).ok());
+    EXPECT_EQ(setter_calls(), after_update);
 }
 
 TEST_F(UpdateTest, ASuccessfulSetRemovesTheOldestPicturesBeyondTheCacheLimit) {
@@ -304,10 +327,10 @@ TEST_F(UpdateTest, ConcurrentUpdatesRunOneAfterTheOther) {
 // cancelled mid-download, or only found out once its turn came.
 TEST_F(UpdateTest, ANewerFeedChoiceCancelsTheUpdatesOfEarlierOnes) {
     service_->set_route("/pic", {{"body_size", 4096}, {"drip", 0.01}});
-    const std::uint64_t first_choice = updater().choose_refresh_mode();
+    std::atomic<int> choice{1};
+    const auto made_for = [&choice](int made) -> CancelCheck { return [&choice, made] { return choice != made; }; };
     Status first;
-    std::thread running(
-        [&] { first = updater().update_wallpaper(Download::forced, RefreshMode::china, first_choice); });
+    std::thread running([&] { first = updater().update_wallpaper(Download::forced, RefreshMode::china, made_for(1)); });
     // Waits for the picture to be on its way before the next choice comes.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto partial_exists = [&] {
@@ -320,25 +343,24 @@ TEST_F(UpdateTest, ANewerFeedChoiceCancelsTheUpdatesOfEarlierOnes) {
     ASSERT_TRUE(partial_exists());
 
     const auto chosen = std::chrono::steady_clock::now();
-    const std::uint64_t second_choice = updater().choose_refresh_mode();
+    choice = 2;
     running.join();
     EXPECT_LT(std::chrono::steady_clock::now() - chosen, std::chrono::milliseconds(1500));
     ASSERT_FALSE(first.ok());
-    EXPECT_EQ(first.error(), kUpdateCancelled);
+    EXPECT_TRUE(first.cancelled()) << first.error();
     EXPECT_FALSE(partial_exists()) << "the cancelled download's temporary file is gone";
     EXPECT_FALSE(fs::exists(picture_path()));
 
     // A stale worker's update, run after the newer choice: nothing is asked or set.
     const auto asked = service_->requests_for("/today").size();
-    const auto stale = updater().update_wallpaper(Download::unless_stored, RefreshMode::global, first_choice);
-    ASSERT_FALSE(stale.ok());
-    EXPECT_EQ(stale.error(), kUpdateCancelled);
+    const auto stale = updater().update_wallpaper(Download::unless_stored, RefreshMode::global, made_for(1));
+    EXPECT_TRUE(stale.cancelled());
     EXPECT_EQ(service_->requests_for("/today").size(), asked);
     EXPECT_EQ(setter_calls(), "");
 
     // The current choice goes through.
     service_->set_route("/pic", {{"body", "picture bytes"}});
-    ASSERT_TRUE(updater().update_wallpaper(Download::forced, RefreshMode::global, second_choice).ok());
+    ASSERT_TRUE(updater().update_wallpaper(Download::forced, RefreshMode::global, made_for(2)).ok());
     EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path()) + "\n");
 }
 

@@ -40,8 +40,8 @@ if [ -n "$missing" ]; then
 fi
 
 # The menu's items in order, as the item table lists them; rows are found by id.
-table="$(dirname "$0")/../../menu/menu_items.cpp"
-mapfile -t menu_ids < <(grep -o 'MenuItemRow{"[a-z0-9_]*"' "$table" | sed 's/^MenuItemRow{"//; s/"$//')
+table="$(dirname "$0")/../../tray_app/menu_items.cpp"
+mapfile -t menu_ids < <(grep -o '\.id = "[a-z0-9_]*"' "$table" | sed 's/^\.id = "//; s/"$//')
 row_count=${#menu_ids[@]}
 if [ "$row_count" -eq 0 ]; then
     say "no menu items found in $table"

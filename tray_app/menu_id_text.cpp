@@ -1,4 +1,4 @@
-#include "menu/menu_id_text.h"
+#include "tray_app/menu_id_text.h"
 
 #include "base/quote.h"
 

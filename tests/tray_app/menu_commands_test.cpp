@@ -1,4 +1,4 @@
-#include "menu/menu_commands.h"
+#include "tray_app/menu_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,12 @@
 #include <filesystem>
 
 #include "desktop/login_item_launchd.h"
-#include "menu/menu_id_text.h"
-#include "menu/tray_menu.h"
 #include "state/config_file.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/test_env.h"
+#include "tray_app/menu_commands.h"
+#include "tray_app/menu_id_text.h"
+#include "tray_app/tray_menu.h"
 
 namespace ombrel {
 namespace {
@@ -20,20 +21,35 @@ namespace fs = std::filesystem;
 const std::string kMark = " \xE2\x9C\x93";
 
 // The application on a fake backend with launch at login through the launch agent
-// and one tray icon.
+// and one tray icon; clicks go through the dispatch, on lanes that run at once.
 class MenuCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::ensure_logger_installed();
         fs::create_directories(home_.path() / "Library");
-        ASSERT_TRUE(create_tray_icon(app_, shell::Icon{}, RefreshMode::none).ok());
+        fs::create_directories(home_.data_dir());
+        start(RefreshMode::none);
+    }
+
+    // The app as a start with `mode` saved leaves it, before any click.
+    void start(RefreshMode mode, DataDirectory data_directory = DataDirectory::in_home()) {
+        app_.reset();  // its worker first, while the rest is alive
+        PipelineConfig pipeline = unreachable_service();
+        pipeline.data_directory = std::move(data_directory);
+        app_ = std::make_unique<TrayApp>(
+            backend_, std::move(pipeline), desktop::UrlOpenerTable{},
+            desktop::LaunchAtLogin(kLaunchAgent, desktop::LoginEntry{"Ombrel Wallpaper", "/bin/sh", {}, {}}), notices_,
+            mode);
+        ASSERT_TRUE(create_tray_icon(*app_, shell::Icon{}, mode).ok());
     }
 
     std::string handle(const std::string& id) {
         testing::CapturedStderr captured;
-        handle_menu_event(app_, id, note_menu_choice(app_, id));
+        dispatch_menu_choice(*app_, *lanes_, id);
         return captured.text();
     }
+
+    AppState& state() { return app_->refresh.state; }
 
     const shell::MenuModel& last_menu() const { return backend_.menu_updates.back(); }
 
@@ -58,11 +74,8 @@ protected:
     testing::TempHome home_;
     testing::FakeBackend backend_;
     UserNotices notices_{backend_, ""};
-    TrayApp app_{backend_,
-                 unreachable_service(),
-                 {},
-                 desktop::LaunchAtLogin(kLaunchAgent, desktop::LoginEntry{"Ombrel Wallpaper", "/bin/sh", {}, {}}),
-                 notices_};
+    std::unique_ptr<CommandLanes> lanes_ = CommandLanes::inline_for_tests();
+    std::unique_ptr<TrayApp> app_;
 };
 
 TEST_F(MenuCommandsTest, UnknownIdsWarnWithTheirRendering) {
@@ -89,7 +102,7 @@ TEST(MenuIdText, EscapesQuotesBackslashesAndControls) {
 }
 
 TEST_F(MenuCommandsTest, AutostartTogglesAndRebuildsWithTheReportedState) {
-    app_.state.refresh_mode = RefreshMode::global;
+    start(RefreshMode::global);
 
     EXPECT_EQ(handle("autostart"), "INFO - Autostart enabled\n");
     EXPECT_TRUE(fs::exists(agent_file()));
@@ -131,16 +144,14 @@ TEST_F(MenuCommandsTest, AFailedSaveIsToldOnceUntilASaveWorks) {
     using Ids = std::vector<std::string>;
     const fs::path config = home_.data_dir() / "config.json";
     const auto choose_again = [&] {
-        app_.state.refresh_mode = RefreshMode::china;
-        testing::CapturedStderr captured;
-        EXPECT_TRUE(apply_refresh_mode(app_, RefreshMode::china, app_.wallpaper.choose_refresh_mode()).ok());
-        return captured.text();
+        start(RefreshMode::china);
+        return handle("daily_china");
     };
     fs::create_directories(config);  // a folder where the file goes: the write fails
     EXPECT_NE(choose_again().find("ERROR - Failed to save config: "), std::string::npos);
     choose_again();
     EXPECT_EQ(backend_.notice_ids(), Ids{"choice_not_saved"});
-    EXPECT_EQ(app_.state.refresh_mode, RefreshMode::none) << "the choice holds all the same";
+    EXPECT_EQ(state().refresh_mode, RefreshMode::none) << "the choice holds all the same";
 
     fs::remove(config);
     EXPECT_EQ(choose_again(), "INFO - Saved config: refresh_mode = none\n");
@@ -151,17 +162,47 @@ TEST_F(MenuCommandsTest, AFailedSaveIsToldOnceUntilASaveWorks) {
     EXPECT_EQ(backend_.notice_ids(), (Ids{"choice_not_saved", "choice_not_saved"}));
 }
 
+// The notice of an unsaved choice claims only what holds: here no picture was set (refresh
+// off, or the service unreachable), and without a home there is no disk to check.
+TEST_F(MenuCommandsTest, AnUnsavedChoiceSaysWhatHoldsAndWhatToDo) {
+    struct Case {
+        const char* name;
+        RefreshMode start_mode;
+        const char* click;
+        bool home;
+        const char* advice;
+    };
+    const Case cases[] = {
+        {"refresh off", RefreshMode::china, "daily_china", true, "请检查磁盘空间"},
+        {"update failed", RefreshMode::none, "daily_global", true, "请检查磁盘空间"},
+        {"no home", RefreshMode::none, "daily_china", false, "请在已登录的用户会话中启动本程序"},
+    };
+    fs::create_directories(home_.data_dir() / "config.json");  // a folder where the file goes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend_.notices.clear();
+        notices_.clear(NoticeReason::choice_not_saved);
+        start(c.start_mode,
+              c.home ? DataDirectory::in_home() : DataDirectory(make_error("environment variable not found")));
+        handle(c.click);
+        ASSERT_EQ(backend_.notice_ids(), std::vector<std::string>{"choice_not_saved"});
+        const std::string& body = backend_.notices[0].body;
+        EXPECT_TRUE(body.starts_with(c.advice)) << body;
+        EXPECT_NE(body.find("只在本次运行期间有效"), std::string::npos) << body;
+        EXPECT_EQ(body.find("已生效"), std::string::npos) << "no picture was set: " << body;
+    }
+}
+
 TEST_F(MenuCommandsTest, ChoosingTheSelectedFeedStopsTheWorkerAndSwitchesOff) {
-    app_.state.refresh_mode = RefreshMode::china;
+    start(RefreshMode::china);
     std::weak_ptr<int> old_worker;
-    app_.state.worker = idle_worker(RefreshMode::china, old_worker);
+    state().worker = idle_worker(RefreshMode::china, old_worker);
 
-    // Success here also shows no update ran: this build's service address cannot be reached.
-    const auto done = apply_refresh_mode(app_, RefreshMode::china, app_.wallpaper.choose_refresh_mode());
-    ASSERT_TRUE(done.ok()) << done.error();
+    // No error line also shows no update ran: this build's service address cannot be reached.
+    EXPECT_EQ(handle("daily_china"), "INFO - Saved config: refresh_mode = none\n");
 
-    EXPECT_EQ(app_.state.refresh_mode, RefreshMode::none);
-    EXPECT_FALSE(app_.state.worker.has_value());
+    EXPECT_EQ(state().refresh_mode, RefreshMode::none);
+    EXPECT_FALSE(state().worker.has_value());
     EXPECT_TRUE(old_worker.expired()) << "the stopped worker's thread has ended";
     EXPECT_EQ(testing::read_file(home_.data_dir() / "config.json"), config_file_text(RefreshMode::none));
     ASSERT_EQ(backend_.menu_updates.size(), 1u);
@@ -170,44 +211,68 @@ TEST_F(MenuCommandsTest, ChoosingTheSelectedFeedStopsTheWorkerAndSwitchesOff) {
 }
 
 TEST_F(MenuCommandsTest, FailedRebuildStopsBeforeTheUpdateButKeepsTheNewMode) {
+    start(RefreshMode::global);
     std::weak_ptr<int> old_worker;
-    app_.state.worker = idle_worker(RefreshMode::global, old_worker);
+    state().worker = idle_worker(RefreshMode::global, old_worker);
     backend_.fail_set_menu = "menu rejected";
 
-    const auto done = apply_refresh_mode(app_, RefreshMode::china, app_.wallpaper.choose_refresh_mode());
-    ASSERT_FALSE(done.ok());
-    EXPECT_EQ(done.error(), "menu rejected");  // not an update error: step 8 never ran
-    EXPECT_EQ(app_.state.refresh_mode, RefreshMode::china);
-    EXPECT_FALSE(app_.state.worker.has_value());
+    // Not an update error: the update never ran.
+    EXPECT_EQ(
+        handle("daily_china"),
+        "INFO - Saved config: refresh_mode = china\nERROR - Failed to handle China refresh mode: menu rejected\n");
+    EXPECT_EQ(state().refresh_mode, RefreshMode::china);
+    EXPECT_FALSE(state().worker.has_value());
     EXPECT_TRUE(old_worker.expired());
     EXPECT_EQ(testing::read_file(home_.data_dir() / "config.json"), config_file_text(RefreshMode::china));
 }
 
 TEST_F(MenuCommandsTest, FailedUpdateIsLoggedAndLeavesTheFeedSelectedWithItsWorker) {
-    app_.state.refresh_mode = RefreshMode::china;
+    start(RefreshMode::china);
     std::weak_ptr<int> old_worker;
-    app_.state.worker = idle_worker(RefreshMode::china, old_worker);
+    state().worker = idle_worker(RefreshMode::china, old_worker);
 
     const auto log = handle("daily_global");
     EXPECT_NE(log.find("ERROR - Failed to handle Global refresh mode: "), std::string::npos) << log;
-    EXPECT_EQ(app_.state.refresh_mode, RefreshMode::global);
+    EXPECT_EQ(state().refresh_mode, RefreshMode::global);
     ASSERT_EQ(backend_.menu_updates.size(), 1u);
     EXPECT_EQ(last_menu()[1].label, "每日壁纸刷新(国际)" + kMark);
 
     // The refresh goes on: a new worker for the chosen feed retries at its next cycle.
-    ASSERT_TRUE(app_.state.worker.has_value());
-    EXPECT_TRUE(app_.state.worker->running());
-    EXPECT_TRUE(app_.state.worker->handle.joinable());
+    EXPECT_TRUE(state().worker.has_value());
     EXPECT_TRUE(old_worker.expired());
-    app_.state.worker->stop();
+}
+
+// The outcome of each click follows from the clicks before it, whatever ran meanwhile:
+// the selected feed again is off, the other feed is that feed.
+TEST_F(MenuCommandsTest, EachFeedClickLeadsFromTheOneBefore) {
+    const struct {
+        const char* id;
+        RefreshMode mode;
+    } clicks[] = {
+        {"daily_china", RefreshMode::china},   {"daily_china", RefreshMode::none},
+        {"daily_global", RefreshMode::global}, {"daily_china", RefreshMode::china},
+        {"daily_global", RefreshMode::global}, {"daily_global", RefreshMode::none},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.id);
+        const std::string log = handle(click.id);
+        EXPECT_NE(log.find("Saved config: refresh_mode = " + std::string(to_text(click.mode))), std::string::npos)
+            << log;
+        EXPECT_EQ(state().refresh_mode, click.mode);
+        EXPECT_EQ(state().worker.has_value(), click.mode != RefreshMode::none);
+        EXPECT_EQ(testing::read_file(home_.data_dir() / "config.json"), config_file_text(click.mode));
+    }
 }
 
 TEST_F(MenuCommandsTest, QuitAsksTheShellToExitWithZero) {
-    try {
-        handle_menu_event(app_, "quit", app_.wallpaper.mode_generation());
-        FAIL() << "quit did not ask the shell to exit";
-    } catch (const testing::ExitRequested& exit) {
-        EXPECT_EQ(exit.code, 0);
+    for (const bool ordered : {false, true}) {
+        backend_.ordered_quit = ordered;  // a console's quit waits for the lanes, here at once
+        try {
+            handle("quit");
+            FAIL() << "quit did not ask the shell to exit";
+        } catch (const testing::ExitRequested& exit) {
+            EXPECT_EQ(exit.code, 0);
+        }
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "base/result.h"
 #include "desktop/login_item.h"
-#include "menu/tray_app.h"
 #include "shell/icon.h"
 #include "shell/menu.h"
 #include "state/refresh_mode.h"
+#include "tray_app/tray_app.h"
 
 namespace ombrel {
 

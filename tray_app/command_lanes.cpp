@@ -1,4 +1,4 @@
-#include "app/command_lanes.h"
+#include "tray_app/command_lanes.h"
 
 #include <atomic>
 #include <utility>
@@ -17,6 +17,45 @@ Result<std::unique_ptr<CommandLanes>> CommandLanes::start() {
         *lane = std::move(started).value();
     }
     return lanes;
+}
+
+std::unique_ptr<CommandLanes> CommandLanes::inline_for_tests() {
+    auto lanes = std::make_unique<CommandLanes>();
+    for (auto* lane : {&lanes->refresh_mode, &lanes->settings, &lanes->website})
+        *lane = std::move(CommandThread::start({.runs_inline_for_tests = true})).value();
+    return lanes;
+}
+
+int CommandLanes::collapsing_kind(Lane lane) {
+    switch (lane) {
+        case Lane::refresh_mode: return 1;
+        case Lane::website: return 2;
+        default: return 0;
+    }
+}
+
+CommandThread* CommandLanes::thread_of(Lane lane) const {
+    switch (lane) {
+        case Lane::refresh_mode: return refresh_mode.get();
+        case Lane::settings: return settings.get();
+        case Lane::website: return website.get();
+        case Lane::loop_thread: break;
+    }
+    return nullptr;
+}
+
+bool CommandLanes::post(Lane lane, std::function<void()> command) {
+    CommandThread* thread = thread_of(lane);
+    if (thread == nullptr) {
+        after_all(std::move(command));
+        return true;
+    }
+    return thread->post(std::move(command), collapsing_kind(lane));
+}
+
+bool CommandLanes::has_room(Lane lane) const {
+    const CommandThread* thread = thread_of(lane);
+    return thread == nullptr || thread->has_room(collapsing_kind(lane));
 }
 
 void CommandLanes::after_all(std::function<void()> action) {

@@ -1,4 +1,4 @@
-#include "app/command_thread.h"
+#include "tray_app/command_thread.h"
 
 #include <system_error>
 #include <utility>
@@ -7,7 +7,7 @@ namespace ombrel {
 
 Result<std::unique_ptr<CommandThread>> CommandThread::start(Options options) {
     std::unique_ptr<CommandThread> commands(new CommandThread(options));
-    if (!options.keeps_thread) return commands;
+    if (!options.keeps_thread || options.runs_inline_for_tests) return commands;
     commands->queue_->running = true;  // before the thread can look
     try {
         commands->thread_ = std::thread([queue = commands->queue_] { run(queue, true); });
@@ -28,7 +28,17 @@ CommandThread::~CommandThread() {
     if (thread_.joinable()) thread_.join();
 }
 
+bool CommandThread::has_room(int kind) const {
+    const std::lock_guard<std::mutex> lock(queue_->mutex);
+    const auto& waiting = queue_->waiting;
+    return (kind != 0 && !waiting.empty() && waiting.back().kind == kind) || waiting.size() < options_.bound;
+}
+
 bool CommandThread::post(std::function<void()> command, int kind) {
+    if (options_.runs_inline_for_tests) {
+        command();
+        return true;
+    }
     Queue& queue = *queue_;
     {
         const std::lock_guard<std::mutex> lock(queue.mutex);

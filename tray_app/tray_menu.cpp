@@ -1,8 +1,8 @@
-#include "menu/tray_menu.h"
+#include "tray_app/tray_menu.h"
 
 #include <string>
 
-#include "menu/menu_items.h"
+#include "tray_app/menu_items.h"
 
 namespace ombrel {
 

@@ -1,4 +1,4 @@
-#include "menu/tray_menu.h"
+#include "tray_app/tray_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "desktop/login_item_launchd.h"
-#include "menu/menu_items.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/test_env.h"
+#include "tray_app/menu_items.h"
 
 namespace ombrel {
 namespace {
@@ -58,8 +58,9 @@ TEST(TrayMenu, LabelsForEveryModeAndAutostartFlag) {
     }
 }
 
-// How each item is dispatched: the two feed items choose a refresh mode, quit alone runs on
-// the loop's thread, and the disabled row has no command.
+// How each item is dispatched: the two feed items choose a refresh mode on the loop's thread
+// before their lane runs them, quit alone runs on the loop's thread, and the disabled row has
+// no command.
 TEST(TrayMenu, ItemsCarryTheirRefreshModeLaneAndCommand) {
     struct Case {
         const char* id;
@@ -81,7 +82,7 @@ TEST(TrayMenu, ItemsCarryTheirRefreshModeLaneAndCommand) {
         SCOPED_TRACE(cases[i].id);
         EXPECT_EQ(item.id, cases[i].id);
         EXPECT_EQ(item.mode, cases[i].mode);
-        EXPECT_EQ(item.chooses_refresh_mode(), cases[i].mode != RefreshMode::none);
+        EXPECT_EQ(item.on_choice != nullptr, cases[i].mode != RefreshMode::none);
         EXPECT_EQ(item.lane, cases[i].lane);
         EXPECT_EQ(item.command != nullptr, cases[i].has_command);
         EXPECT_EQ(find_menu_item(cases[i].id), &item);

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <mutex>
-#include <string>
 #include <utility>
 
 #include "desktop/login_item.h"
 #include "desktop/url_opener.h"
-#include "menu/app_state.h"
-#include "menu/user_notices.h"
 #include "shell/backend.h"
+#include "tray_app/refresh_mode_choice.h"
+#include "tray_app/user_notices.h"
 #include "wallpaper/wallpaper_updater.h"
 
 namespace ombrel {
@@ -17,12 +15,13 @@ namespace ombrel {
 // application at start (app/startup.cpp) and alive for the whole run.
 struct TrayApp {
     TrayApp(shell::Backend& tray_backend, PipelineConfig pipeline, desktop::UrlOpenerTable openers,
-            desktop::LaunchAtLogin login, UserNotices& user_notices)
+            desktop::LaunchAtLogin login, UserNotices& user_notices, RefreshMode start_mode = RefreshMode::none)
         : backend(tray_backend),
           notices(user_notices),
           wallpaper(std::move(pipeline)),
           url_openers(openers),
-          launch_at_login(std::move(login)) {}
+          launch_at_login(std::move(login)),
+          refresh(start_mode) {}
 
     shell::Backend& backend;
     // What the user must hear about; the picture setter reports to it too.
@@ -31,13 +30,8 @@ struct TrayApp {
     WallpaperUpdater wallpaper;
     desktop::UrlOpenerTable url_openers;
     desktop::LaunchAtLogin launch_at_login;
-
-    std::mutex mutex;  // guards `state`
-    AppState state;
-    // The mode the refresh-mode choices made so far lead to, once their commands have
-    // run: kept by the loop's thread alone, which decides each choice's outcome
-    // as it queues it.
-    RefreshMode chosen_refresh_mode = RefreshMode::none;
+    // The refresh mode: chosen on the loop's thread, in effect with its worker under its lock.
+    RefreshModeChoice refresh;
 };
 
 }  // namespace ombrel

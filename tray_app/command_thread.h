@@ -24,6 +24,8 @@ public:
         // False: the thread starts when a command is posted and ends once none
         // waits, so a queue that is seldom used costs no thread while idle.
         bool keeps_thread = true;
+        // For tests of what is posted: no thread; post() runs the command at once.
+        bool runs_inline_for_tests = false;
     };
 
     // An error when no thread can be started.
@@ -40,6 +42,11 @@ public:
     // kind: it alone runs. False when the command is dropped: the queue is at its
     // bound, or no thread could be started.
     bool post(std::function<void()> command, int kind = 0);
+
+    // Whether post() would take a command of `kind` now, as far as the bound
+    // goes. Only a post can fill the queue, so a caller that posts alone may
+    // decide on this before it posts.
+    bool has_room(int kind = 0) const;
 
 private:
     struct Waiting {

@@ -1,4 +1,4 @@
-#include "menu/user_notices.h"
+#include "tray_app/user_notices.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,26 @@ TEST(UserNotices, OnlyTheRefusedPermissionOpensSomethingAndThatIsTheAutomationPa
                                          ? "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation"
                                          : "");
     }
+}
+
+// Some desktops show one line of a notice's body: what to do comes first, short.
+TEST(UserNotices, EachBodyStartsWithWhatToDoInAShortSentence) {
+    const auto first_sentence_length = [](const std::string& body) {
+        const std::string sentence = body.substr(0, body.find("。"));
+        std::size_t code_points = 0;
+        for (const unsigned char byte : sentence) code_points += (byte & 0xC0) != 0x80;
+        return code_points;
+    };
+    std::vector<shell::Notice> notices = {notice_for(NoticeReason::permission_refused, "")};
+    for (const auto unsaved : {UnsavedChoice::picture_in_effect, UnsavedChoice::this_run_only, UnsavedChoice::no_home})
+        notices.push_back(notice_for(NoticeReason::choice_not_saved, "", unsaved));
+    for (const auto& notice : notices) {
+        EXPECT_TRUE(notice.body.starts_with("请")) << notice.body;
+        EXPECT_LE(first_sentence_length(notice.body), 40u) << notice.body;
+    }
+    EXPECT_NE(notices[1].body.find("已生效"), std::string::npos);
+    EXPECT_EQ(notices[2].body.find("已生效"), std::string::npos);
+    EXPECT_EQ(notices[3].body.find("磁盘"), std::string::npos);
 }
 
 }  // namespace

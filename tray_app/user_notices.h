@@ -22,6 +22,14 @@ enum class NoticeReason {
 
 inline constexpr std::size_t kNoticeReasons = 4;
 
+// What an unsaved refresh-mode choice did all the same, and why it was not saved:
+// the notice claims only what holds.
+enum class UnsavedChoice {
+    picture_in_effect,  // its picture is set; the settings file could not be written
+    this_run_only,      // nothing set (refresh off, or the update failed); the file could not be written
+    no_home,            // there is no usable home folder to keep the file in
+};
+
 // Where macOS lets the user allow the app's Apple events again: Privacy & Security
 // › Automation in System Settings (System Preferences before macOS 13).
 inline constexpr const char* kAutomationSettingsUrl =
@@ -29,7 +37,8 @@ inline constexpr const char* kAutomationSettingsUrl =
 
 // The notice of a reason, in Chinese like the menu. `no_desktop_help` is the
 // edition's advice for a desktop none of its methods serves.
-shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help);
+shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help,
+                         UnsavedChoice unsaved = UnsavedChoice::this_run_only);
 
 // Tells the user each reason once: a reason already told stays quiet until it
 // has cleared (what failed has worked since) and then comes back. Callable from
@@ -42,6 +51,9 @@ public:
     void raise(NoticeReason reason);
     void clear(NoticeReason reason);
 
+    // A refresh-mode choice whose settings file could not be written.
+    void choice_not_saved(UnsavedChoice unsaved);
+
     // What a try at setting the picture says about the picture's two reasons.
     void picture_outcome(const Status& set);
 
@@ -50,6 +62,7 @@ private:
     std::string no_desktop_help_;
     std::mutex mutex_;
     std::array<bool, kNoticeReasons> told_{};
+    UnsavedChoice unsaved_ = UnsavedChoice::this_run_only;  // the text of the next choice_not_saved
 };
 
 }  // namespace ombrel
