@@ -3,9 +3,12 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-windows package clean
+.PHONY: all deps run-deps configure build run test test-windows package clean
 
 all: build
+
+# What `make run` installs: the build and the program's own run-time needs, none of the test groups below.
+RUN_DEP_GROUPS ?= build
 
 ifeq ($(shell uname -s),Darwin)
 DEP_GROUPS ?= build
@@ -29,24 +32,39 @@ endif
 WINDOWS_BUILD_DIR ?= build-windows
 WINDOWS_TOOLCHAIN = --toolchain cmake/mingw-w64.cmake
 # `make package WINDOWS=1`: the NSIS installer instead of the host's package.
+HOST_PACKAGE_BUILD_DIR ?= build-package
+WINDOWS_PACKAGE_BUILD_DIR ?= build-package-windows
 ifeq ($(WINDOWS),1)
 PACKAGE_DEP_GROUPS = windows
 PACKAGE_CMAKE_FLAGS = $(WINDOWS_TOOLCHAIN)
-PACKAGE_BUILD_DIR ?= build-package-windows
+PACKAGE_BUILD_DIR ?= $(WINDOWS_PACKAGE_BUILD_DIR)
 endif
+
+# Every build folder a target of this Makefile or of tools/*.mk makes; each .mk adds its own. `make clean`
+# removes them all.
+BUILD_DIRS = $(BUILD_DIR) $(WINDOWS_BUILD_DIR) $(HOST_PACKAGE_BUILD_DIR) $(WINDOWS_PACKAGE_BUILD_DIR)
+
+CONFIGURE = cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 
 deps:
 	@./tools/install-deps.sh $(DEP_GROUPS)
 
+run-deps:
+	@./tools/install-deps.sh $(RUN_DEP_GROUPS)
+
 configure: deps
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	$(CONFIGURE)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: configure
+# Its own install step rather than `configure`'s: running needs none of the test groups. The program's
+# path is used as it is, relative to here or absolute (BUILD_DIR=/abs/path); it always holds a slash, so
+# the shell never looks it up in PATH.
+run: run-deps
+	$(CONFIGURE)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ombrel-wallpaper-client
-	"./$(CLIENT)"
+	"$(CLIENT)"
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -66,7 +84,7 @@ test-windows:
 # A Release build of the program alone in a folder of its own, then CPack: the .deb on Linux
 # (packaging/linux/), the disk image on macOS (packaging/macos/). cpack installs what is built and
 # builds nothing more (CMAKE_SKIP_INSTALL_ALL_DEPENDENCY).
-PACKAGE_BUILD_DIR ?= build-package
+PACKAGE_BUILD_DIR ?= $(HOST_PACKAGE_BUILD_DIR)
 
 package:
 	@./tools/install-deps.sh $(PACKAGE_DEP_GROUPS)
@@ -81,7 +99,7 @@ else
 endif
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(sort $(BUILD_DIRS))
 
 include tools/fuzz.mk
 include tools/demo.mk

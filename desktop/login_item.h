@@ -38,10 +38,6 @@ public:
     Status enable() const;
     Status disable() const;
 
-    const LoginEntry& entry() const { return entry_; }
-    const std::string& entry_name() const { return entry_.name; }
-    const std::string& program_path() const { return entry_.program_path; }
-
 private:
     LoginItemTable methods_;
     LoginEntry entry_;

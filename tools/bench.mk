@@ -1,5 +1,6 @@
 # `make bench`: builds the benchmarks in Release and runs them all (docs/footprint.md).
 BENCH_BUILD_DIR ?= build-bench
+BUILD_DIRS += $(BENCH_BUILD_DIR)
 # A port of its own, so a test run in another build folder does not collide with it.
 BENCH_SERVICE_PORT ?= 47615
 

@@ -26,6 +26,7 @@ TIDY_BUILD_DIR ?= build-tidy
 ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
 APPLE_BUILD_DIR ?= build-apple
+BUILD_DIRS += $(WERROR_BUILD_DIR) $(TIDY_BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR) $(APPLE_BUILD_DIR)
 # Ports of their own, so gates never meet each other, `make test` (47613), the demo or the benchmarks.
 ASAN_SERVICE_PORT ?= 47616
 TSAN_SERVICE_PORT ?= 47617

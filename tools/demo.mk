@@ -10,6 +10,8 @@ DEMO_ROTATE ?= 60
 DEMO_CONSOLE ?= 0
 DEMO_FEED ?= global
 DEMO_FAKE_SETTER ?= 0
+# Where tools/demo.sh and tools/demo_windows.sh build (their DEMO_BUILD_DIR defaults).
+BUILD_DIRS += build-demo build-demo-windows
 
 .PHONY: demo
 

@@ -2,6 +2,7 @@
 #   make fuzz-check   each target for OMBREL_FUZZ_SECONDS (20 s) over its seeds, as in CI
 #   make fuzz         each target for FUZZ_SECONDS (300 s); new inputs stay in the build folder
 FUZZ_BUILD_DIR ?= build-fuzz
+BUILD_DIRS += $(FUZZ_BUILD_DIR)
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS := config_reader identity_reader applescript_path wallpaper_answer launch_agent_plist
 

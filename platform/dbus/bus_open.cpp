@@ -44,14 +44,4 @@ Result<Bus> open_session_bus(std::chrono::milliseconds timeout) {
     return wait_until_ready(std::move(bus), timeout);
 }
 
-Result<Bus> open_bus_at(const std::string& address, std::chrono::milliseconds timeout) {
-    Bus bus;
-    int r = sd_bus_new(bus.out());
-    if (r >= 0) r = sd_bus_set_address(bus.get(), address.c_str());
-    if (r >= 0) r = sd_bus_set_bus_client(bus.get(), 1);
-    if (r >= 0) r = sd_bus_start(bus.get());
-    if (r < 0) return make_error(bus_error_text(r));
-    return wait_until_ready(std::move(bus), timeout);
-}
-
 }  // namespace ombrel::platform::dbus

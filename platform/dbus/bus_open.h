@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <string>
 
 #include "base/result.h"
 #include "platform/dbus/handles.h"
@@ -15,8 +14,5 @@ inline constexpr std::chrono::milliseconds kOpenTimeout{5000};
 // $XDG_RUNTIME_DIR/bus) and waits for the bus to answer its hello, so a missing,
 // refusing or stalled bus fails here, after `timeout` at the most.
 Result<Bus> open_session_bus(std::chrono::milliseconds timeout = kOpenTimeout);
-
-// The same for the bus at a D-Bus address ("unix:path=…").
-Result<Bus> open_bus_at(const std::string& address, std::chrono::milliseconds timeout = kOpenTimeout);
 
 }  // namespace ombrel::platform::dbus

@@ -38,8 +38,6 @@ public:
     // Scripted input is a sequence: "quit" ends the program after the lines before it.
     bool quit_waits_for_commands() const override { return true; }
 
-    bool has_tray() const { return tray_image_.has_value(); }
-
 private:
     void print_menu(const MenuModel& menu);
     void print(const std::string& text);

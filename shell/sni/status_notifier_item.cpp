@@ -54,13 +54,13 @@ OMBREL_SNI_GETTER(get_no_pixmaps) {
     return append_pixmaps(reply, {});
 }
 OMBREL_SNI_GETTER(get_icon_pixmap) { return append_pixmaps(reply, item_of(userdata).pixmaps()); }
-// No tooltip: (icon name, icon pixmaps, title, description), all empty.
+// The tooltip (icon name, icon pixmaps, title, description) is the title alone:
+// hosts that show a name on hover take it from here, not from Title.
 OMBREL_SNI_GETTER(get_tool_tip) {
-    (void)userdata;
     int r = sd_bus_message_open_container(reply, 'r', "sa(iiay)ss");
     if (r >= 0) r = sd_bus_message_append(reply, "s", "");
     if (r >= 0) r = append_pixmaps(reply, {});
-    if (r >= 0) r = sd_bus_message_append(reply, "ss", "", "");
+    if (r >= 0) r = sd_bus_message_append(reply, "ss", item_of(userdata).description().title.c_str(), "");
     if (r >= 0) r = sd_bus_message_close_container(reply);
     return r;
 }

@@ -1,5 +1,6 @@
 #include "shell/sni/watcher_registration.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <utility>
@@ -35,10 +36,31 @@ Status WatcherRegistration::start(sd_bus* bus, std::string item_name) {
     return register_item();
 }
 
+std::optional<WatcherRegistration::Clock::time_point> WatcherRegistration::deadline() const {
+    if (retry_at_ && kept_at_) return std::min(*retry_at_, *kept_at_);
+    return retry_at_ ? retry_at_ : kept_at_;
+}
+
 void WatcherRegistration::on_time(Clock::time_point now) {
+    if (kept_at_ && now >= *kept_at_) {
+        kept_at_.reset();
+        slow_ = false;
+        retries_.reset();
+        LOG_INFO("{}", kBackLine);
+    }
     if (!retry_at_ || now < *retry_at_) return;
     retry_at_.reset();
-    register_item_or_warn();
+    const auto registered = register_item();
+    if (registered) return;
+    warn_refused(registered.error());
+    if (slow_) retry_slowly(now);
+}
+
+void WatcherRegistration::start_afresh() {
+    retries_.reset();
+    retry_at_.reset();
+    kept_at_.reset();
+    slow_ = false;
 }
 
 Status WatcherRegistration::register_item() {
@@ -68,11 +90,9 @@ int WatcherRegistration::on_owner_changed(sd_bus_message* m, void* userdata, sd_
     auto& self = *static_cast<WatcherRegistration*>(userdata);
     const char *name = nullptr, *old_owner = nullptr, *new_owner = nullptr;
     if (sd_bus_message_read(m, "sss", &name, &old_owner, &new_owner) < 0) return 0;
-    if (new_owner == nullptr || *new_owner == '\0') return 0;  // the watcher went away: wait for the next
-    // A new watcher starts with a clean slate.
-    self.retries_.reset();
-    self.retry_at_.reset();
-    self.warned_bound_ = false;
+    // A new watcher starts with a clean slate; while there is none, nothing is sent.
+    self.start_afresh();
+    if (new_owner == nullptr || *new_owner == '\0') return 0;
     self.register_item_or_warn();
     return 0;
 }
@@ -83,13 +103,18 @@ int WatcherRegistration::on_unregistered(sd_bus_message* m, void* userdata, sd_b
     if (sd_bus_message_read(m, "s", &service) < 0 || service == nullptr) return 0;
     if (!self.names_this_item(service) || self.retry_at_) return 0;
     const auto now = Clock::now();
-    if (const auto delay = self.retries_.next_delay(now)) {
-        self.retry_at_ = now + *delay;
-        self.warned_bound_ = false;
-    } else if (!self.warned_bound_) {
-        self.warned_bound_ = true;
-        warn_within(self.dropping_warnings_, kKeepsDroppingWarning);
+    self.kept_at_.reset();
+    if (!self.slow_) {
+        if (const auto delay = self.retries_.next_delay(now)) {
+            self.retry_at_ = now + *delay;
+            return 0;
+        }
+        self.slow_ = true;
+        warn_within(
+            self.dropping_warnings_,
+            format_message(kKeepsDroppingWarning, std::chrono::ceil<std::chrono::seconds>(self.pace_.slow).count()));
     }
+    self.retry_slowly(now);
     return 0;
 }
 
@@ -97,15 +122,22 @@ int WatcherRegistration::on_reply(sd_bus_message* m, void* userdata, sd_bus_erro
     auto& self = *static_cast<WatcherRegistration*>(userdata);
     self.pending_call_.reset();
     const sd_bus_error* failure = sd_bus_message_get_error(m);
-    if (failure == nullptr) return 0;
+    if (failure == nullptr) {
+        // A slow try the watcher took counts as kept unless it is dropped again soon.
+        if (self.slow_ && !self.retry_at_) self.kept_at_ = Clock::now() + self.pace_.settle;
+        return 0;
+    }
     const bool absent = sd_bus_error_has_names(failure, SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_NAME_HAS_NO_OWNER);
     if (absent) {
         // Said once: the icon appears by itself when a watcher starts.
         if (!self.warned_) LOG_WARN("{}", kNoWatcherWarning);
         self.warned_ = true;
+        self.start_afresh();
         return 0;
     }
     self.warn_refused(bus_error_text(-EIO, failure));
+    // A watcher that is there but will not have the item now may take it later.
+    if (self.slow_ && !self.retry_at_) self.retry_slowly(Clock::now());
     return 0;
 }
 

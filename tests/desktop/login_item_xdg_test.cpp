@@ -24,9 +24,11 @@ namespace fs = std::filesystem;
 constexpr const char* kName = "Ombrel Wallpaper";
 constexpr const char* kId = "com.example.ombrel.test";
 
+LoginEntry entry_for(const std::string& program) { return LoginEntry{kName, program, {}, kId}; }
+
 LaunchAtLogin autostart_for(const std::string& program) {
     static const LoginItemMethod methods[] = {xdg_autostart_login_item()};
-    return LaunchAtLogin(methods, LoginEntry{kName, program, {}, kId});
+    return LaunchAtLogin(methods, entry_for(program));
 }
 
 // Runs a program to its end; gives its exit status and both outputs.
@@ -58,7 +60,7 @@ TEST_F(XdgAutostart, TheEntryQuotesTheProgramByTheExecRules) {
     // A program folder with the characters the Exec rules quote and escape.
     const fs::path folder = home_.path() / "My Apps $HOME `x` \"q\" 'a' 100% \\ ;&|<>*?#()~";
     const std::string program = (folder / "ombrel-wallpaper-client").string();
-    const auto text = autostart_entry_text(LoginEntry{kName, program, {}, kId});
+    const auto text = autostart_entry_text(entry_for(program));
     ASSERT_TRUE(text.ok()) << text.error();
 
     const std::string home = home_.path().string();
@@ -94,7 +96,7 @@ TEST_F(XdgAutostart, EnableWritesTheEntryAndDisableRemovesIt) {
     EXPECT_FALSE(launch.is_enabled().value());
     ASSERT_TRUE(launch.enable().ok());
     EXPECT_TRUE(launch.is_enabled().value());
-    EXPECT_EQ(testing::read_file(autostart_file()), autostart_entry_text(launch.entry()).value());
+    EXPECT_EQ(testing::read_file(autostart_file()), autostart_entry_text(entry_for(program)).value());
 
     ASSERT_TRUE(launch.disable().ok());
     EXPECT_FALSE(fs::exists(autostart_file()));
@@ -132,7 +134,7 @@ TEST_F(XdgAutostart, EnablingSucceedsExactlyWhereTheConsumersStartTheProgram) {
 
         // The entry as the Exec rules write it, shown to the consumers.
         fs::create_directories(autostart_file().parent_path());
-        testing::write_file(autostart_file(), autostart_entry_text(launch.entry()).value());
+        testing::write_file(autostart_file(), autostart_entry_text(entry_for(program)).value());
         const Ran consumers =
             run(OMBREL_SYSTEM_PYTHON, {std::string(OMBREL_TEST_DESKTOP_DIR) + "/autostart_consumers.py",
                                        autostart_file().string(), program, record.string()});

@@ -16,8 +16,9 @@ using std::chrono::milliseconds;
 TEST(BusOpen, ABusThatAcceptsButNeverAnswersIsGivenUpAfterTheTimeout) {
     testing::TempDir dir;
     testing::SilentSocket stalled(dir.path() / "bus");
+    const testing::ScopedEnv stalled_bus("DBUS_SESSION_BUS_ADDRESS", stalled.address());
     const auto started = Clock::now();
-    const auto bus = open_bus_at(stalled.address(), milliseconds(300));
+    const auto bus = open_session_bus(milliseconds(300));
     const auto took = Clock::now() - started;
     ASSERT_FALSE(bus);
     EXPECT_EQ(bus.error(), "Connection timed out");

@@ -12,7 +12,6 @@
 #include <stdexcept>
 
 #include "platform/dbus/bus_error_text.h"
-#include "platform/dbus/bus_open.h"
 #include "tests/support/private_session_bus.h"
 
 namespace ombrel::testing {
@@ -122,9 +121,15 @@ PrivateBus::PrivateBus() {
 }
 
 Bus PrivateBus::connect() const {
-    auto bus = platform::dbus::open_bus_at(address_);
-    if (!bus) throw std::runtime_error("connect to the test bus: " + bus.error());
-    return std::move(bus).value();
+    Bus bus;
+    check(sd_bus_new(bus.out()), "new connection");
+    check(sd_bus_set_address(bus.get(), address_.c_str()), "set the test bus's address");
+    check(sd_bus_set_bus_client(bus.get(), 1), "be a bus client");
+    check(sd_bus_start(bus.get()), "connect to the test bus");
+    // Asking for the unique name waits for the bus's answer to the hello.
+    const char* unique = nullptr;
+    check(sd_bus_get_unique_name(bus.get(), &unique), "hello to the test bus");
+    return bus;
 }
 
 bool pump_until(sd_bus* bus, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -186,6 +191,10 @@ bool FakeWatcher::wait_for_registrations(std::size_t count, std::chrono::millise
 void FakeWatcher::listen_for(std::chrono::milliseconds period) {
     pump_until(
         bus_.get(), [] { return false; }, period);
+}
+
+bool FakeWatcher::listen_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    return pump_until(bus_.get(), done, timeout);
 }
 
 ItemClient::ItemClient(const PrivateBus& bus, std::string item_name)

@@ -78,6 +78,8 @@ public:
     bool wait_for_registrations(std::size_t count, std::chrono::milliseconds timeout = kBusTimeout);
     // Processes the bus for `period`; registrations arriving meanwhile are recorded.
     void listen_for(std::chrono::milliseconds period);
+    // Processes the bus until `done` holds; false when `timeout` passes first.
+    bool listen_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = kBusTimeout);
     const std::vector<std::string>& registrations() const { return registered_; }
     const std::vector<Clock::time_point>& registration_times() const { return registered_at_; }
     // Properties read from the items before dropping them.

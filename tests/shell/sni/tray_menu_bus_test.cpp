@@ -97,6 +97,21 @@ TEST_F(TrayBusTest, ExportsEveryPropertyOfTheItemAndTheMenu) {
     EXPECT_EQ(item("Title"), "Ombrel Wallpaper");
     EXPECT_EQ(item("Menu", 'o'), "/MenuBar");
     EXPECT_EQ(item("IconName"), "");
+    // The name a host shows on hover: (icon name, pixmaps, title, description).
+    {
+        platform::dbus::Message reply;
+        platform::dbus::BusError error;
+        ASSERT_GE(
+            sd_bus_get_property(host_->bus(), item_name(*client_).c_str(), "/StatusNotifierItem",
+                                "org.kde.StatusNotifierItem", "ToolTip", error.get(), reply.out(), "(sa(iiay)ss)"),
+            0);
+        const char *icon = nullptr, *title = nullptr, *description = nullptr;
+        ASSERT_GE(sd_bus_message_enter_container(reply.get(), 'r', "sa(iiay)ss"), 0);
+        ASSERT_GE(sd_bus_message_read(reply.get(), "s", &icon), 0);
+        ASSERT_GE(sd_bus_message_skip(reply.get(), "a(iiay)"), 0);
+        ASSERT_GE(sd_bus_message_read(reply.get(), "ss", &title, &description), 0);
+        EXPECT_EQ(std::string(icon) + "|" + title + "|" + description, "|Ombrel Wallpaper|");
+    }
     EXPECT_TRUE(host_->pixmap_property("OverlayIconPixmap").empty());
     EXPECT_TRUE(host_->pixmap_property("AttentionIconPixmap").empty());
 

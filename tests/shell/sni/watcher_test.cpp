@@ -52,11 +52,12 @@ TEST_F(WatcherTest, RegistersAgainWhenTheWatcherDropsTheItemThenStaysRegistered)
     EXPECT_EQ(host.layout().second.children.size(), 6u);
 }
 
-TEST_F(WatcherTest, AWatcherThatAlwaysDropsTheItemGetsFiveMoreTriesWithDoublingDelaysAndOneWarning) {
+// The slow tries that follow, 45 s apart, are watcher_registration_test's.
+TEST_F(WatcherTest, AWatcherThatAlwaysDropsTheItemGetsFiveQuickTriesWithDoublingDelaysAndOneWarning) {
     FakeWatcher watcher(bus_, {.drops = WatcherConduct::kEvery, .drop_names_path = true});
     ClientProcess client(options());
     const std::string warning =
-        "WARN - The StatusNotifierWatcher keeps dropping the tray icon; not registering it again for now";
+        "WARN - The StatusNotifierWatcher keeps dropping the tray icon; registering it again every 45 s until it stays";
     ASSERT_TRUE(watcher.wait_for_registrations(6, std::chrono::seconds(15))) << client.stderr_text();
     watcher.listen_for(std::chrono::seconds(1));
     ASSERT_TRUE(client.wait_for_stderr_line([&](const std::string& line) { return line == warning; }))
