@@ -11,8 +11,7 @@
 #include "app/manifest.h"
 #include "app/shell_choice.h"
 #include "base/log.h"
-#include "platform/wide_text.h"
-#include "platform/windows_error.h"
+#include "platform/windows_text.h"
 #include "shell/console/console_backend.h"
 #include "shell/win32/win32_backend.h"
 

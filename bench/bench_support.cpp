@@ -94,6 +94,22 @@ std::optional<long> proc_status_kib(pid_t pid, const std::string& field, const s
     return std::nullopt;
 }
 
+MemoryFigures memory_of(pid_t pid) {
+    MemoryFigures figures;
+    const auto rollup = [pid](const char* field) { return proc_status_kib(pid, field, "smaps_rollup"); };
+    const auto clean = rollup("Private_Clean");
+    const auto dirty = rollup("Private_Dirty");
+    if (clean && dirty) figures.uss_kib = *clean + *dirty;
+    figures.pss_kib = rollup("Pss").value_or(-1);
+    figures.rss_kib = rollup("Rss").value_or(-1);
+    return figures;
+}
+
+std::string memory_text(const MemoryFigures& figures) {
+    const auto mib = [](long kib) { return fixed(static_cast<double>(kib) / 1024.0) + " MiB"; };
+    return "USS " + mib(figures.uss_kib) + ", PSS " + mib(figures.pss_kib) + ", RSS " + mib(figures.rss_kib);
+}
+
 std::optional<long> voluntary_switches(pid_t pid) {
     std::error_code error;
     const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";

@@ -33,6 +33,22 @@ long peak_rss_kib();
 // A "Name:  N kB" field of /proc/<pid>/status (or of another file of /proc/<pid>), in KiB.
 std::optional<long> proc_status_kib(pid_t pid, const std::string& field, const std::string& file = "status");
 
+// What a process holds in memory, KiB, from /proc/<pid>/smaps_rollup:
+// - uss: private memory, the pages only this process maps (Private_Clean +
+//   Private_Dirty): what ending it would give back;
+// - pss: its proportional share, each page divided among the processes that map it;
+// - rss: every page it maps, shared library pages other programs hold as well.
+// -1 for a figure the system does not give.
+struct MemoryFigures {
+    long uss_kib = -1;
+    long pss_kib = -1;
+    long rss_kib = -1;
+};
+MemoryFigures memory_of(pid_t pid);
+
+// "USS 2.10 MiB, PSS 3.05 MiB, RSS 9.80 MiB".
+std::string memory_text(const MemoryFigures& figures);
+
 // Voluntary context switches of every thread of the process: each one is a
 // thread that went to sleep and was woken again.
 std::optional<long> voluntary_switches(pid_t pid);

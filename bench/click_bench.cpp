@@ -1,9 +1,10 @@
 // Memory kept after picture updates, and how long a click that downloads
 // nothing takes to take effect while a feed's picture trickles in.
 //
-// Memory: the app's resident memory (VmRSS) idle after its start, idle after
-// its first picture update and idle after a run of feed clicks that each
-// download the picture; each should stay within 1 MiB of the start.
+// Memory: the app's private memory (USS), with its proportional share and its
+// resident memory beside it, idle after its start, idle after its first picture
+// update and idle after a run of feed clicks that each download the picture; the
+// private memory should stay within 1 MiB of the start's.
 // Clicks: with a picture arriving at 2 KiB/s, 开机自启动 is clicked and timed
 // until "Autostart enabled" is logged; then again right after a flood of feed
 // clicks (each pair ending with the trickling feed chosen again).
@@ -53,10 +54,10 @@ std::unique_ptr<ClientProcess> start_app(const std::filesystem::path& home, cons
     return app;
 }
 
-// VmRSS once the app has idled for a moment.
-long idle_rss_kib(const ClientProcess& app) {
+// The app's memory once it has idled for a moment.
+MemoryFigures idle_memory(const ClientProcess& app) {
     std::this_thread::sleep_for(500ms);
-    return proc_status_kib(app.pid(), "VmRSS").value_or(0);
+    return memory_of(app.pid());
 }
 
 void serve(TestService& service, const std::string& info_path, const std::string& file_name,
@@ -72,10 +73,10 @@ void bench_memory(TestService& service, const FakePrograms& fakes, int clicks) {
     serve(service, "/today", "global.jpg", "/global.jpg", {{"body_size", 4 * 1024 * 1024}});
     ombrel::testing::TempDir home;
     auto app = start_app(home.path(), fakes);
-    const long start = idle_rss_kib(*app);
+    const MemoryFigures start = idle_memory(*app);
     app->send_line("daily_global");
     if (!wait_for_count(*app, kSetLine, 1)) throw std::runtime_error("no picture set:\n" + app->stderr_text());
-    const long first = idle_rss_kib(*app);
+    const MemoryFigures first = idle_memory(*app);
     // Off and on again: each second click downloads the picture anew.
     for (int i = 0; i < clicks; ++i) {
         app->send_line("daily_global");
@@ -83,11 +84,15 @@ void bench_memory(TestService& service, const FakePrograms& fakes, int clicks) {
         if (!wait_for_count(*app, kSetLine, static_cast<std::size_t>(i) + 2))
             throw std::runtime_error("no picture set:\n" + app->stderr_text());
     }
-    const long after = idle_rss_kib(*app);
-    print_figure("idle RSS after the first picture update", mib(first), "at start " + mib(start), "<= start + 1 MiB",
-                 first - start <= kIdleGrowthTargetKib);
-    print_figure("idle RSS after " + std::to_string(clicks + 1) + " picture updates", mib(after),
-                 "at start " + mib(start), "<= start + 1 MiB", after - start <= kIdleGrowthTargetKib);
+    const MemoryFigures after = idle_memory(*app);
+    const auto uss = [](const MemoryFigures& figures) { return mib(static_cast<double>(figures.uss_kib)); };
+    print_figure("idle private memory (USS) after the first picture update", uss(first), "at start " + uss(start),
+                 "<= start + 1 MiB", first.uss_kib - start.uss_kib <= kIdleGrowthTargetKib);
+    print_figure("idle private memory (USS) after " + std::to_string(clicks + 1) + " picture updates", uss(after),
+                 "at start " + uss(start), "<= start + 1 MiB", after.uss_kib - start.uss_kib <= kIdleGrowthTargetKib);
+    std::printf("%-28s at start %s\n", "", memory_text(start).c_str());
+    std::printf("%-28s after the first update %s\n", "", memory_text(first).c_str());
+    std::printf("%-28s after %d updates %s\n", "", clicks + 1, memory_text(after).c_str());
 }
 
 // Milliseconds from sending 开机自启动 to its log line, `flood` feed clicks sent just before it.

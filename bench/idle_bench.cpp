@@ -1,5 +1,6 @@
-// Idle footprint of the app with a refresh worker running: resident memory, and
-// wake-ups (voluntary context switches of all its threads) over an idle period,
+// Idle footprint of the app with a refresh worker running: its memory (private,
+// proportional and resident, beside the trivial program's with the same
+// libraries), and wake-ups (voluntary context switches of all its threads) over an idle period,
 // for several apps idling side by side; plus the size of the stripped executable.
 // The app restores a saved Global feed at start from the local test service
 // (a 4 MiB picture) with a fake `osascript`, then switches the feed off and on
@@ -36,7 +37,7 @@ using ombrel::testing::ClientProcess;
 using ombrel::testing::TempDir;
 
 constexpr std::size_t kPictureBytes = 4 * 1024 * 1024;
-constexpr long kRssTargetKib = 6 * 1024;
+constexpr long kMemoryTargetKib = 6 * 1024;
 constexpr std::uintmax_t kSizeTargetBytes = 1024 * 1024;
 constexpr auto kSettle = std::chrono::seconds(2);
 
@@ -101,23 +102,23 @@ int run_bench(int argc, char** argv) {
     PipedChild trivial({OMBREL_BENCH_TRIVIAL, "--wait"}, {"PATH=/usr/bin:/bin"});
     trivial.read_until_line([](const std::string&) { return true; });
 
-    std::vector<double> rss_before, rss_after, peak, anon, pss, wakeups;
+    std::vector<double> rss_before, uss, pss, rss, peak, wakeups;
     std::vector<long> switches_before;
     for (auto& app : apps) {
-        rss_before.push_back(static_cast<double>(proc_status_kib(app.process->pid(), "VmRSS").value_or(-1)));
+        rss_before.push_back(static_cast<double>(memory_of(app.process->pid()).rss_kib));
         switches_before.push_back(voluntary_switches(app.process->pid()).value_or(-1));
     }
     std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
     for (std::size_t i = 0; i < apps.size(); ++i) {
         const pid_t pid = apps[i].process->pid();
-        rss_after.push_back(static_cast<double>(proc_status_kib(pid, "VmRSS").value_or(-1)));
+        const MemoryFigures memory = memory_of(pid);
+        uss.push_back(static_cast<double>(memory.uss_kib));
+        pss.push_back(static_cast<double>(memory.pss_kib));
+        rss.push_back(static_cast<double>(memory.rss_kib));
         peak.push_back(static_cast<double>(proc_status_kib(pid, "VmHWM").value_or(-1)));
-        anon.push_back(static_cast<double>(proc_status_kib(pid, "RssAnon").value_or(-1)));
-        pss.push_back(static_cast<double>(proc_status_kib(pid, "Pss", "smaps_rollup").value_or(-1)));
         wakeups.push_back(static_cast<double>(voluntary_switches(pid).value_or(-1) - switches_before[i]));
     }
-    const double trivial_rss = static_cast<double>(proc_status_kib(trivial.pid(), "VmRSS").value_or(-1));
-    const double trivial_anon = static_cast<double>(proc_status_kib(trivial.pid(), "RssAnon").value_or(-1));
+    const MemoryFigures trivial_memory = memory_of(trivial.pid());
 
     for (auto& app : apps) {
         app.process->send_line("quit");
@@ -132,17 +133,21 @@ int run_bench(int argc, char** argv) {
         return 1;
     }
 
-    const double rss = median(rss_after);
+    const MemoryFigures app_memory{static_cast<long>(median(uss)), static_cast<long>(median(pss)),
+                                   static_cast<long>(median(rss))};
     const double idle_wakeups = median(wakeups);
     std::printf(
         "idle footprint, median of %d apps idling side by side for %d s after two downloads of a %zu KiB picture\n",
         instances, idle_seconds, kPictureBytes / 1024);
-    print_figure("idle resident memory", mib(rss), "trivial program " + mib(trivial_rss), "<= 6 MiB",
-                 rss <= kRssTargetKib);
-    std::printf("%-28s %s after settling, peak %s\n", "", mib(median(rss_before)).c_str(), mib(median(peak)).c_str());
-    // VmRSS counts every page of the shared libraries the process has touched.
-    std::printf("%-28s of which anonymous %s (trivial program %s); proportional share (Pss) %s\n", "",
-                mib(median(anon)).c_str(), mib(trivial_anon).c_str(), mib(median(pss)).c_str());
+    // Private memory is what the app itself costs; RSS also counts the pages of
+    // the shared libraries it touched, which the page cache holds for every user.
+    print_figure("idle private memory (USS)", mib(static_cast<double>(app_memory.uss_kib)),
+                 "trivial program " + mib(static_cast<double>(trivial_memory.uss_kib)), "<= 6 MiB",
+                 app_memory.uss_kib <= kMemoryTargetKib);
+    std::printf("%-28s app %s\n", "", memory_text(app_memory).c_str());
+    std::printf("%-28s trivial program %s\n", "", memory_text(trivial_memory).c_str());
+    std::printf("%-28s app RSS %s after settling, peak %s\n", "", mib(median(rss_before)).c_str(),
+                mib(median(peak)).c_str());
     print_figure("idle wake-ups", fixed(idle_wakeups, 0) + " in " + std::to_string(idle_seconds) + " s", "none wanted",
                  "0", idle_wakeups == 0);
     print_figure("stripped executable", fixed(static_cast<double>(*app_size) / 1024.0, 0) + " KiB",

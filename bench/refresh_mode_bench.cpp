@@ -132,11 +132,11 @@ long refresh_mode_peak_kib(TestService& service, const FakePrograms& fakes, std:
 std::string mib(double kib) { return fixed(kib / 1024.0) + " MiB"; }
 
 struct ClickFootprint {
-    long rss_before_kib = 0, rss_after_kib = 0;
+    MemoryFigures before, after;
     int threads_after = 0, most_threads = 0;
 };
 
-// Threads and resident memory of an app after `clicks` feed choices alternating
+// Threads and memory of an app after `clicks` feed choices alternating
 // between the two feeds as fast as they come, each cancelling the one before.
 // "Before" is after one warm-up feed command, so the HTTP and TLS libraries are
 // already set up.
@@ -150,7 +150,7 @@ ClickFootprint alternating_clicks(TestService& service, const FakePrograms& fake
     app->send_line("daily_global");
     if (!wait_for_count(*app, kSetLine, 1)) throw std::runtime_error("warm-up failed:\n" + app->stderr_text());
     ClickFootprint figures;
-    figures.rss_before_kib = proc_status_kib(app->pid(), "VmRSS").value_or(0);
+    figures.before = memory_of(app->pid());
     for (int i = 0; i < clicks; ++i) {
         app->send_line(i % 2 == 0 ? "daily_china" : "daily_global");
         if (i % 50 == 0)
@@ -162,7 +162,7 @@ ClickFootprint alternating_clicks(TestService& service, const FakePrograms& fake
         throw std::runtime_error("the clicks were not handled:\n" + app->stderr_text());
     figures.threads_after = ombrel::testing::thread_count(app->pid());
     figures.most_threads = std::max(figures.most_threads, figures.threads_after);
-    figures.rss_after_kib = proc_status_kib(app->pid(), "VmRSS").value_or(0);
+    figures.after = memory_of(app->pid());
     quit(*app);
     return figures;
 }
@@ -191,7 +191,7 @@ int run_bench(int argc, char** argv) {
     const long small_kib = refresh_mode_peak_kib(service, fakes, kSmallPictureBytes);
     const long large_kib = refresh_mode_peak_kib(service, fakes, kLargePictureBytes);
     const long growth_kib = large_kib - small_kib;
-    std::printf("peak memory of a feed command (VmHWM of a fresh app)\n");
+    std::printf("peak resident memory of a feed command (VmHWM of a fresh app; no peak of private memory is kept)\n");
     print_figure("feed, 64 MiB picture", mib(static_cast<double>(large_kib)),
                  "1 MiB picture " + mib(static_cast<double>(small_kib)), "<= +1 MiB",
                  growth_kib <= kPeakGrowthTargetKib);
@@ -203,10 +203,12 @@ int run_bench(int argc, char** argv) {
     print_figure("threads",
                  std::to_string(clicks.threads_after) + " (most seen " + std::to_string(clicks.most_threads) + ")",
                  "main, commands, one worker", "<= 3", clicks.most_threads <= 3);
-    const long rss_growth = clicks.rss_after_kib - clicks.rss_before_kib;
-    print_figure("resident memory (VmRSS)", mib(static_cast<double>(clicks.rss_after_kib)),
-                 "before the clicks " + mib(static_cast<double>(clicks.rss_before_kib)), "within 1 MiB",
-                 rss_growth <= 1024 && rss_growth >= -1024);
+    const long growth_after_clicks = clicks.after.uss_kib - clicks.before.uss_kib;
+    print_figure("private memory (USS)", mib(static_cast<double>(clicks.after.uss_kib)),
+                 "before the clicks " + mib(static_cast<double>(clicks.before.uss_kib)), "within 1 MiB",
+                 growth_after_clicks <= 1024 && growth_after_clicks >= -1024);
+    std::printf("%-28s before %s\n", "", memory_text(clicks.before).c_str());
+    std::printf("%-28s after %s\n", "", memory_text(clicks.after).c_str());
     return 0;
 }
 

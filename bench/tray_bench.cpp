@@ -1,8 +1,9 @@
-// The Linux edition's tray against the console shell: idle resident memory with
-// the icon registered, the time from start to the icon registered with a
-// StatusNotifierWatcher, and wake-ups while idle. The bench owns the watcher on
-// a private session bus; the console reference is the macOS edition's build,
-// which runs the console shell here. Both start with a fresh home and no feed.
+// The Linux edition's tray against the console shell: idle memory with the icon
+// registered (private, with the proportional share and resident memory beside
+// it), the time from start to the icon registered with a StatusNotifierWatcher,
+// and wake-ups while idle. The bench owns the watcher on a private session bus;
+// the console reference is the macOS edition's build, which runs the console
+// shell here. Both start with a fresh home and no feed.
 //
 //   tray_bench [runs] [idle seconds]      (default 20 and 30)
 
@@ -30,7 +31,7 @@ using ombrel::testing::PrivateBus;
 using ombrel::testing::TempDir;
 
 constexpr auto kSettle = std::chrono::seconds(2);
-constexpr double kRssMarginKib = 1.5 * 1024;
+constexpr double kMarginKib = 1.5 * 1024;
 constexpr double kStartRatioTarget = 1.5;
 
 std::vector<std::string> tray_env(const PrivateBus& bus, const std::string& home) {
@@ -59,16 +60,6 @@ std::optional<double> time_console() {
     const double elapsed = since_ms(start);
     if (!app.send_line("quit") || !app.wait_success()) return std::nullopt;
     return elapsed;
-}
-
-struct Footprint {
-    double rss_kib = -1;
-    double pss_kib = -1;
-};
-
-Footprint footprint(pid_t pid) {
-    return {static_cast<double>(proc_status_kib(pid, "VmRSS").value_or(-1)),
-            static_cast<double>(proc_status_kib(pid, "Pss", "smaps_rollup").value_or(-1))};
 }
 
 std::string mib(double kib) { return fixed(kib / 1024.0) + " MiB"; }
@@ -118,9 +109,9 @@ int run_bench(int argc, char** argv) {
     const auto switches_before = voluntary_switches(tray.pid()).value_or(-1);
     std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
     const long wakeups = voluntary_switches(tray.pid()).value_or(-1) - switches_before;
-    const Footprint tray_idle = footprint(tray.pid());
-    const Footprint console_idle = footprint(console.pid());
-    const Footprint linux_console_idle = footprint(linux_console.pid());
+    const MemoryFigures tray_idle = memory_of(tray.pid());
+    const MemoryFigures console_idle = memory_of(console.pid());
+    const MemoryFigures linux_console_idle = memory_of(linux_console.pid());
 
     ::kill(tray.pid(), SIGTERM);
     tray.wait_success();
@@ -132,11 +123,12 @@ int run_bench(int argc, char** argv) {
     const double tray_median = median(tray_ms), console_median = median(console_ms);
     std::printf(
         "Linux edition's tray (StatusNotifierItem on sd-bus) against the console shell, fresh homes, no feed\n");
-    print_figure("idle resident memory", mib(tray_idle.rss_kib), "console edition " + mib(console_idle.rss_kib),
-                 "<= +1.50 MiB", tray_idle.rss_kib <= console_idle.rss_kib + kRssMarginKib);
-    std::printf("%-28s +%s over the console edition; Pss %s against %s; Linux edition with --console %s\n", "",
-                mib(tray_idle.rss_kib - console_idle.rss_kib).c_str(), mib(tray_idle.pss_kib).c_str(),
-                mib(console_idle.pss_kib).c_str(), mib(linux_console_idle.rss_kib).c_str());
+    print_figure("idle private memory (USS)", mib(static_cast<double>(tray_idle.uss_kib)),
+                 "console edition " + mib(static_cast<double>(console_idle.uss_kib)), "<= +1.50 MiB",
+                 static_cast<double>(tray_idle.uss_kib) <= static_cast<double>(console_idle.uss_kib) + kMarginKib);
+    std::printf("%-28s tray %s\n", "", memory_text(tray_idle).c_str());
+    std::printf("%-28s console edition %s\n", "", memory_text(console_idle).c_str());
+    std::printf("%-28s Linux edition with --console %s\n", "", memory_text(linux_console_idle).c_str());
     print_figure("start to icon registered", fixed(tray_median) + " ms",
                  "console first menu " + fixed(console_median) + " ms", "<= 1.50x",
                  tray_median <= kStartRatioTarget * console_median);

@@ -1,7 +1,7 @@
 #include "desktop/launcher_run.h"
 
 #include "base/format.h"
-#include "platform/detached_launcher.h"
+#include "platform/child_process.h"
 
 namespace ombrel::desktop {
 namespace {

@@ -16,7 +16,7 @@
 #include "desktop/launch_agent_approval.h"
 #include "platform/error_text.h"
 #include "platform/file_io.h"
-#include "platform/user_home.h"
+#include "platform/host_system.h"
 
 namespace ombrel::desktop {
 

@@ -5,8 +5,7 @@
 #include <optional>
 
 #include "base/format.h"
-#include "platform/wide_text.h"
-#include "platform/windows_error.h"
+#include "platform/windows_text.h"
 
 namespace ombrel::desktop {
 namespace {

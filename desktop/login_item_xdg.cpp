@@ -13,8 +13,7 @@
 #include "base/utf8.h"
 #include "platform/error_text.h"
 #include "platform/file_io.h"
-#include "platform/small_file.h"
-#include "platform/user_home.h"
+#include "platform/host_system.h"
 
 namespace ombrel::desktop {
 namespace {

@@ -8,8 +8,7 @@
 
 #include "base/format.h"
 #include "desktop/windows_com.h"
-#include "platform/wide_text.h"
-#include "platform/windows_error.h"
+#include "platform/windows_text.h"
 
 namespace ombrel::desktop {
 namespace {

@@ -1,6 +1,6 @@
 #include "desktop/session_bus.h"
 
-#include "platform/dbus/bus_open.h"
+#include "platform/dbus/connection.h"
 
 namespace ombrel::desktop {
 

@@ -5,7 +5,7 @@
 #include "desktop/javascript_string.h"
 #include "desktop/picture_program.h"
 #include "desktop/session_bus.h"
-#include "platform/dbus/bus_error_text.h"
+#include "platform/dbus/connection.h"
 
 namespace ombrel::desktop {
 namespace {

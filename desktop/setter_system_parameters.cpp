@@ -6,8 +6,7 @@
 #include <string>
 
 #include "base/log.h"
-#include "platform/wide_text.h"
-#include "platform/windows_error.h"
+#include "platform/windows_text.h"
 
 namespace ombrel::desktop {
 namespace {

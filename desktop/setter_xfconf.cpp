@@ -9,7 +9,7 @@
 #include "desktop/picture_program.h"
 #include "desktop/program_search.h"
 #include "desktop/session_bus.h"
-#include "platform/dbus/bus_error_text.h"
+#include "platform/dbus/connection.h"
 
 namespace ombrel::desktop {
 namespace {

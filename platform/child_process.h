@@ -47,7 +47,7 @@ struct ProcessOutcome {
 // Runs the program to its end with standard input from the null device.
 // The child starts with an empty signal mask and default SIGPIPE/SIGINT/SIGTERM
 // handling, with no descriptors but 0, 1 and 2, and as the leader of a process
-// group of its own, which end_child_processes() (platform/running_children.h)
+// group of its own, which end_child_processes() (platform/this_process.h)
 // kills on the way out of the program and a time limit kills whole. Both captured streams are
 // read concurrently, so a child filling one pipe cannot stall on the other;
 // each keeps only its last 64 KiB, so a child that prints without end costs no
@@ -58,5 +58,23 @@ Result<ProcessOutcome> run_process(const ProcessOptions& options);
 // "exit status: 3", "signal: 9 (SIGKILL)", "signal: 11 (SIGSEGV) (core dumped)"
 // or "timed out".
 std::string describe_outcome(const ProcessOutcome& outcome);
+
+// How many launchers start_detached may have running at once, each watched by a
+// thread of its own until it ends; a start beyond this fails with EAGAIN.
+inline constexpr std::size_t kMaxWatchedLaunchers = 16;
+
+// Called once with the outcome of a launcher that was still running when
+// start_detached stopped waiting, from the thread that waited for it.
+using LateEnd = std::function<void(const ProcessOutcome& outcome)>;
+
+// Starts a program that hands something on and may stay (a URL launcher that
+// runs the browser in the foreground): every standard stream on the null
+// device, no other descriptors, default signals, a process group of its own
+// that end_child_processes() leaves alone. Waits at most `verdict_time` for it
+// to end: an end by then gives its outcome (captured streams empty). One still
+// running gives nullopt and is left to run; `on_late_end` gets its outcome when
+// it ends. Failing to start gives the operating system's text.
+Result<std::optional<ProcessOutcome>> start_detached(const std::string& program, const std::vector<std::string>& args,
+                                                     std::chrono::milliseconds verdict_time, LateEnd on_late_end);
 
 }  // namespace ombrel::platform

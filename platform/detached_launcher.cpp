@@ -1,4 +1,4 @@
-#include "platform/detached_launcher.h"
+#include "platform/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -54,4 +54,6 @@ EntryKind entry_kind(const std::string& path) {
     return S_ISREG(info.st_mode) ? EntryKind::regular_file : EntryKind::other;
 }
 
+std::optional<std::string> file_name_refusal(std::string_view) { return std::nullopt; }
+
 }  // namespace ombrel::platform

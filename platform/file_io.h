@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,20 @@ Status remove_file(const std::string& path);
 
 // The whole content of a file. Fails with the system's description of the error.
 Result<std::string> read_whole_file(const std::string& path);
+
+// What reading a FIFO, a device or a socket under a file's name fails with.
+inline constexpr std::string_view kNotARegularFile = "not a regular file";
+
+// The whole content of a small file the program keeps for itself (settings,
+// identity, a login entry), read only when it is a regular file of at most
+// `max_bytes`. A symbolic link to such a file is read like the file. The name is
+// opened without waiting (a FIFO with no writer, a device that blocks) and its
+// type checked on the open descriptor, so a file swapped in between is checked
+// too. A directory fails with the system's description of reading one, any
+// other non-regular file with kNotARegularFile, a larger file with the
+// system's description of a file too large; every other failure with the
+// system's description of the error.
+Result<std::string> read_small_file(const std::string& path, std::size_t max_bytes);
 
 // Creates or truncates the file (new files get 0666 before the umask) and
 // writes the bytes in place. Fails with the system's description of the error.
@@ -63,6 +78,12 @@ private:
     unsigned long long written_ = 0;
     unsigned long long write_back_from_ = 0;  // bytes before this offset are already on their way to disk
 };
+
+// A name for the temporary file of a replacement beside `target`, a new one at
+// each call: ".<name>.tmp-<pid>-<n>", or "<temp_prefix><pid>-<n>" when a prefix
+// is given, in the target's folder. `separators` are the characters that end a
+// folder's name on this system.
+std::string next_temp_name(const std::string& target, std::string_view temp_prefix, std::string_view separators);
 
 // Removes the file at `path` unless a process holds a flock() lock on it (the
 // temporary file of a replacement under way); true when it was removed.

@@ -1,8 +1,7 @@
 #include <atomic>
 
 #include "platform/file_io.h"
-#include "platform/process_id.h"
-#include "platform/temp_file_name.h"
+#include "platform/this_process.h"
 
 // What a replacement does alike on every system, its temporary file's name
 // included; the system calls of open(), append(), commit() and discard() are in

@@ -18,8 +18,7 @@
 #include "base/format.h"
 #include "platform/http_client.h"
 #include "platform/http_rules.h"
-#include "platform/wide_text.h"
-#include "platform/windows_error.h"
+#include "platform/windows_text.h"
 
 namespace ombrel::platform {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/end_child_processes.h"
+#include "platform/this_process.h"
 
 namespace ombrel::shell {
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 
 #include "base/log.h"
-#include "platform/end_child_processes.h"
 #include "platform/error_text.h"
+#include "platform/this_process.h"
 
 namespace ombrel::shell {
 

@@ -8,7 +8,6 @@
 #include "base/log.h"
 #include "base/utf8.h"
 #include "platform/file_io.h"
-#include "platform/small_file.h"
 #include "state/data_directory.h"
 
 namespace ombrel {

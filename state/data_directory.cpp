@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 #include "platform/file_io.h"
-#include "platform/user_home.h"
+#include "platform/host_system.h"
 
 namespace ombrel {
 

@@ -4,9 +4,8 @@
 
 #include "base/log.h"
 #include "base/utf8.h"
-#include "platform/entropy.h"
 #include "platform/file_io.h"
-#include "platform/small_file.h"
+#include "platform/host_system.h"
 #include "state/data_directory.h"
 
 namespace ombrel {

@@ -4,7 +4,7 @@
 
 #include "base/format.h"
 #include "base/quote.h"
-#include "platform/file_name_limits.h"
+#include "platform/directory_files.h"
 #include "state/config_file.h"
 #include "state/device_identity.h"
 

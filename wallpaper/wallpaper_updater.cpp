@@ -5,7 +5,7 @@
 
 #include "base/log.h"
 #include "platform/directory_files.h"
-#include "platform/free_memory.h"
+#include "platform/this_process.h"
 #include "wallpaper/image_cache.h"
 #include "wallpaper/leftover_sweep.h"
 #include "wallpaper/log_safe_text.h"
@@ -99,7 +99,6 @@ Status WallpaperUpdater::update_wallpaper(Download download, RefreshMode mode, c
     // The answer's and the transfer's buffers are gone by now; without this
     // their pages could stay resident in an idle program until the next update.
     platform::release_free_memory();
-    platform::release_code_pages();
     return result;
 }
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "base/log.h"
-#include "platform/dbus/bus_error_text.h"
+#include "platform/dbus/connection.h"
 
 namespace ombrel::shell::sni {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/log.h"
-#include "platform/dbus/bus_error_text.h"
+#include "platform/dbus/connection.h"
 #include "platform/dbus/handles.h"
 
 namespace ombrel::shell::sni {

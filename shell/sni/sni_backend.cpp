@@ -10,9 +10,8 @@
 #include <utility>
 
 #include "base/log.h"
-#include "platform/dbus/bus_error_text.h"
-#include "platform/dbus/bus_wait.h"
-#include "platform/dbus/name_claim.h"
+#include "platform/dbus/connection.h"
+#include "platform/dbus/name_ownership.h"
 #include "shell/end_process.h"
 #include "shell/sni/bus_names.h"
 #include "shell/sni/pixmaps.h"

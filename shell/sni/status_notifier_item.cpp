@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/dbus/bus_error_text.h"
+#include "platform/dbus/connection.h"
 
 namespace ombrel::shell::sni {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "base/log.h"
-#include "platform/dbus/bus_error_text.h"
-#include "platform/dbus/name_owner_watch.h"
+#include "platform/dbus/connection.h"
+#include "platform/dbus/name_ownership.h"
 
 namespace ombrel::shell::sni {
 

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "platform/wide_text.h"
+#include "platform/windows_text.h"
 
 namespace ombrel::shell::win32 {
 

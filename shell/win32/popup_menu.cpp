@@ -1,7 +1,6 @@
 #include "shell/win32/popup_menu.h"
 
-#include "platform/wide_text.h"
-#include "platform/windows_error.h"
+#include "platform/windows_text.h"
 
 namespace ombrel::shell::win32 {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/format.h"
-#include "platform/windows_error.h"
+#include "platform/windows_text.h"
 
 namespace ombrel::shell::win32 {
 

@@ -7,8 +7,7 @@
 #include <memory>
 
 #include "base/log.h"
-#include "platform/wide_text.h"
-#include "platform/windows_error.h"
+#include "platform/windows_text.h"
 #include "shell/end_process.h"
 #include "shell/win32/balloon.h"
 #include "shell/win32/popup_menu.h"

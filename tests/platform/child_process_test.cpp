@@ -1,5 +1,4 @@
 #include "platform/child_process.h"
-#include "platform/detached_launcher.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/running_children.h"
+#include "platform/this_process.h"
 #include "tests/support/fake_program.h"
 
 namespace ombrel::platform {

@@ -1,4 +1,4 @@
-#include "platform/free_memory.h"
+#include "platform/this_process.h"
 
 #include <gtest/gtest.h>
 

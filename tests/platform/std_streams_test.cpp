@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/std_streams.h"
+#include "platform/this_process.h"
 
 namespace ombrel::platform {
 namespace {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host_system.h"
 #include "state/data_directory.h"
 #include "tests/support/test_env.h"
 
@@ -94,6 +95,24 @@ TEST_F(DataDirectoryTest, HomeProblemsAreReportedWithTheirOwnTexts) {
         EXPECT_EQ(result.error(), "environment variable was not valid unicode: \"/tmp/f\\x80\"");
         EXPECT_FALSE(fs::exists(std::string("/tmp/f\x80")));
     }
+}
+
+// Launch at login's home: a HOME that is empty or relative is passed over for the user
+// database's, as an unset one is.
+TEST(UserHome, OnlyAnAbsoluteHomeIsTaken) {
+    std::string from_database;
+    {
+        ScopedEnv home("HOME", std::nullopt);
+        auto found = platform::user_home_directory();
+        ASSERT_TRUE(found.ok()) << found.error();
+        from_database = found.value();
+    }
+    for (const char* value : {"", "rel/home", "./home"}) {
+        ScopedEnv home("HOME", std::string(value));
+        EXPECT_EQ(platform::user_home_directory().value(), from_database) << value;
+    }
+    ScopedEnv home("HOME", std::string("/abs/home"));
+    EXPECT_EQ(platform::user_home_directory().value(), "/abs/home");
 }
 
 TEST_F(DataDirectoryTest, AnyExistingEntryIsTakenAsTheDirectory) {

@@ -10,7 +10,7 @@
 #include "desktop/login_item_run_key.h"
 #include "desktop/setter_desktop_wallpaper.h"
 #include "desktop/setter_system_parameters.h"
-#include "platform/wide_text.h"
+#include "platform/windows_text.h"
 #include "tests/support/test_env.h"
 
 namespace ombrel::desktop {

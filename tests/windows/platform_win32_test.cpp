@@ -10,12 +10,10 @@
 #include <thread>
 
 #include "platform/directory_files.h"
-#include "platform/entropy.h"
-#include "platform/executable_path.h"
 #include "platform/file_io.h"
-#include "platform/process_id.h"
-#include "platform/user_home.h"
-#include "platform/wide_text.h"
+#include "platform/host_system.h"
+#include "platform/this_process.h"
+#include "platform/windows_text.h"
 #include "tests/support/test_env.h"
 
 namespace ombrel::platform {

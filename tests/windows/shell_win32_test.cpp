@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/wide_text.h"
+#include "platform/windows_text.h"
 #include "shell/win32/balloon.h"
 #include "shell/win32/popup_menu.h"
 #include "shell/win32/tray_icon_image.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/dbus/bus_open.h"
+#include "platform/dbus/connection.h"
 #include "tests/support/private_session_bus.h"
 #include "tests/support/silent_socket.h"
 #include "tests/support/test_env.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/dbus/bus_error_text.h"
+#include "platform/dbus/connection.h"
 #include "tests/support/private_session_bus.h"
 
 namespace ombrel::testing {

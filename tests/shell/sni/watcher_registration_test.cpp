@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/format.h"
-#include "platform/dbus/bus_wait.h"
+#include "platform/dbus/connection.h"
 #include "tests/shell/sni/private_bus.h"
 
 namespace ombrel::testing {

@@ -1,13 +1,14 @@
 #include <windows.h>
-// windows.h first: the shell headers need its types.
+// windows.h first: the shell headers and bcrypt.h need its types.
+#include <bcrypt.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <limits>
 
-#include "platform/user_home.h"
-#include "platform/wide_text.h"
-#include "platform/windows_error.h"
+#include "platform/host_system.h"
+#include "platform/windows_text.h"
 
 namespace ombrel::platform {
 
@@ -33,5 +34,17 @@ Result<std::string> profile_folder() {
 Result<std::string> user_home_directory() { return profile_folder(); }
 
 Result<std::string> data_home_directory() { return profile_folder(); }
+
+Status fill_random_bytes(std::span<std::uint8_t> out) {
+    constexpr std::size_t max_chunk = std::numeric_limits<ULONG>::max();
+    for (std::size_t done = 0; done < out.size();) {
+        const std::size_t chunk = std::min(max_chunk, out.size() - done);
+        const NTSTATUS status =
+            ::BCryptGenRandom(nullptr, out.data() + done, static_cast<ULONG>(chunk), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+        if (status < 0) return windows_error(static_cast<unsigned long>(status));
+        done += chunk;
+    }
+    return {};
+}
 
 }  // namespace ombrel::platform

@@ -1,8 +1,17 @@
-#include "platform/dbus/name_owner_watch.h"
+#include "platform/dbus/name_ownership.h"
 
-#include "platform/dbus/bus_error_text.h"
+#include <cerrno>
+
+#include "platform/dbus/connection.h"
 
 namespace ombrel::platform::dbus {
+
+Result<NameClaim> claim_bus_name(sd_bus* bus, const std::string& name) {
+    const int claimed = sd_bus_request_name(bus, name.c_str(), 0);
+    if (claimed == -EEXIST) return NameClaim::taken;
+    if (claimed < 0) return make_error(bus_error_text(claimed));
+    return NameClaim::owned;
+}
 
 Result<Slot> watch_name_owner(sd_bus* bus, const std::string& name, sd_bus_message_handler_t on_change,
                               void* userdata) {

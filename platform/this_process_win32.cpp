@@ -2,11 +2,12 @@
 
 #include <vector>
 
-#include "platform/executable_path.h"
-#include "platform/wide_text.h"
-#include "platform/windows_error.h"
+#include "platform/this_process.h"
+#include "platform/windows_text.h"
 
 namespace ombrel::platform {
+
+ProcessId current_process_id() { return static_cast<ProcessId>(::GetCurrentProcessId()); }
 
 Result<std::string> executable_path() {
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -19,5 +20,17 @@ Result<std::string> executable_path() {
         buffer.resize(buffer.size() * 2);
     }
 }
+
+// Windows hands a program without a console no standard handles at all, and
+// the C runtime then writes to nothing without failing; no pipe signal exists.
+void reopen_closed_std_streams() {}
+
+void ignore_sigpipe() {}
+
+// The Windows edition starts no helper programs: there is nothing to end.
+void end_child_processes() {}
+
+// Only glibc's allocator is trimmed by hand.
+void release_free_memory() {}
 
 }  // namespace ombrel::platform

@@ -1,13 +1,81 @@
-#include "platform/running_children.h"
+#include "platform/this_process.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>  // defines __GLIBC__ on glibc systems
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+
+#include "platform/error_text.h"
+#include "platform/spawn_setup.h"
 
 namespace ombrel::platform {
+
+ProcessId current_process_id() { return ::getpid(); }
+
+namespace {
+Result<std::string> resolve(const char* path) {
+    char* resolved = ::realpath(path, nullptr);
+    if (resolved == nullptr) return os_error(errno);
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+}  // namespace
+
+Result<std::string> executable_path() {
+#ifdef __APPLE__
+    std::uint32_t size = 0;
+    ::_NSGetExecutablePath(nullptr, &size);
+    std::vector<char> buffer(size + 1, '\0');
+    if (::_NSGetExecutablePath(buffer.data(), &size) != 0) return make_error("executable path too long");
+    return resolve(buffer.data());
+#else
+    return resolve("/proc/self/exe");
+#endif
+}
+
+void reopen_closed_std_streams() {
+    // In order 0, 1, 2: open() returns the lowest free number, which is the closed one.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null_fd = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null_fd >= 0 && null_fd != fd) {
+            ::dup2(null_fd, fd);
+            ::close(null_fd);
+        }
+    }
+}
+
+void ignore_sigpipe() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
+void release_free_memory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
+// The table of running children: run_process's ChildStart fills it, and
+// end_child_processes reads it on the way out.
 namespace {
 
 constexpr pid_t kFree = 0;
