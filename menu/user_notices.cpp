@@ -8,7 +8,7 @@ std::size_t index_of(NoticeReason reason) { return static_cast<std::size_t>(reas
 
 }  // namespace
 
-shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help) {
+shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help, ErrorKind cause) {
     switch (reason) {
         case NoticeReason::permission_refused:
             return {"permission_refused", "无法设置桌面图片",
@@ -24,6 +24,11 @@ shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help
                 "所选壁纸现在已生效，但重新启动后不会保留：设置文件无法写入。请检查磁盘空间和数据文件夹的写入权限。",
                 ""};
         case NoticeReason::login_item_not_enabled:
+            if (cause == ErrorKind::refused)
+                return {"login_item_not_enabled", "无法开启开机自启动",
+                        "开机自启动已在系统设置中关闭。请在“系统设置 › 通用 › 登录项”中允许本应用在后台运行。"
+                        "点按此通知即可前往。",
+                        "", true};
             return {"login_item_not_enabled", "无法开启开机自启动",
                     "登录时无法从本程序现在的位置启动它。请把程序移到固定的位置（macOS：“应用程序”文件夹），"
                     "重新打开后再开启；原因详见日志。",
@@ -32,13 +37,13 @@ shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help
     return {};
 }
 
-void UserNotices::raise(NoticeReason reason) {
+void UserNotices::raise(NoticeReason reason, ErrorKind cause) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (told_[index_of(reason)]) return;
         told_[index_of(reason)] = true;
     }
-    backend_.show_notice(notice_for(reason, no_desktop_help_));
+    backend_.show_notice(notice_for(reason, no_desktop_help_, cause));
 }
 
 void UserNotices::clear(NoticeReason reason) {

@@ -28,8 +28,10 @@ inline constexpr const char* kAutomationSettingsUrl =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation";
 
 // The notice of a reason, in Chinese like the menu. `no_desktop_help` is the
-// edition's advice for a desktop none of its methods serves.
-shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help);
+// edition's advice for a desktop none of its methods serves; `cause` the kind of
+// the error that raised it: launch at login refused by the system (switched off
+// under Login Items) has advice of its own.
+shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help, ErrorKind cause = ErrorKind::failed);
 
 // Tells the user each reason once: a reason already told stays quiet until it
 // has cleared (what failed has worked since) and then comes back. Callable from
@@ -39,7 +41,7 @@ public:
     UserNotices(shell::Backend& backend, std::string no_desktop_help)
         : backend_(backend), no_desktop_help_(std::move(no_desktop_help)) {}
 
-    void raise(NoticeReason reason);
+    void raise(NoticeReason reason, ErrorKind cause = ErrorKind::failed);
     void clear(NoticeReason reason);
 
     // What a try at setting the picture says about the picture's two reasons.

@@ -114,6 +114,8 @@ function(ombrel_setup_macos_bundle)
   set(CPACK_DMG_VOLUME_NAME "${OMBREL_BUNDLE_NAME}")
   set(CPACK_DMG_FORMAT "UDZO")
   set(CPACK_DMG_DISABLE_APPLICATIONS_SYMLINK OFF)
+  # `hdiutil create` retried: hosted runners' "Resource busy" (packaging/macos/hdiutil_retry.sh).
+  set(CPACK_COMMAND_HDIUTIL "${PROJECT_SOURCE_DIR}/packaging/macos/hdiutil_retry.sh")
   # The image is signed once made, with the bundle's identity (ad-hoc by default).
   set(CPACK_OMBREL_CODESIGN_IDENTITY "${OMBREL_CODESIGN_IDENTITY}")
   set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/macos/sign_disk_image.cmake")

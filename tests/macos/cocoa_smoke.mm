@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,6 +227,15 @@ void run_smoke() {
         check(!shell.create_tray(icon, first).ok(), "a second tray icon fails");
         NSStatusItem* item = shell.status_item();
         check(item != nil, "the status item exists");
+
+        // Opening the app again reaches the icon's menu through the delegate, which has nothing
+        // else for AppKit to do. GNUstep's stand-in item has no window in a menu bar, so the menu
+        // is not opened and the reason is given instead.
+        check(![[NSApp delegate] applicationShouldHandleReopen:NSApp hasVisibleWindows:NO],
+              "a reopen leaves AppKit nothing to do");
+        const std::optional<std::string> why_not = shell.show_menu_from_icon();
+        check(why_not.has_value() && why_not->starts_with("the menu-bar icon is not on screen"),
+              "an icon with no window on screen is not clicked, and says why");
 
         // The picture: a copy of the pixels, drawn at menu-bar size.
         const std::vector<std::uint8_t> expected = pixels;
