@@ -22,7 +22,9 @@ namespace {
 
 NSString* ns_text(const std::string& text) { return [NSString stringWithUTF8String:text.c_str()]; }
 
+#ifndef GNUSTEP
 Rect rect_of(NSRect r) { return {r.origin.x, r.origin.y, r.size.width, r.size.height}; }
+#endif
 
 // What AppKit says of the icon's place; GNUstep's stand-in item has no window of its own.
 StatusItemPlace place_of(NSStatusItem* item) {

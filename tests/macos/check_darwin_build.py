@@ -10,6 +10,7 @@ the bundle's identity: each build's CPack configuration runs packaging/macos/sig
 signs the image it is given (ad-hoc, or the identity with a secure timestamp). libcurl comes from the SDK:
 configured with a stand-in SDK as the sysroot, and a Homebrew-like curl offered through both a CMake package
 and pkg-config, the program's link line must name the SDK's libcurl stub and nothing under a Homebrew prefix.
+CPack's hdiutil is packaging/macos/hdiutil_retry.sh, which retries `create` alone (against a stand-in hdiutil).
 
 Usage: check_darwin_build.py SOURCE_DIR WORK_DIR
 """

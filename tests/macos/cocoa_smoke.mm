@@ -71,6 +71,7 @@ static int g_menus_set_elsewhere = 0;
 #endif
 
 using ombrel::shell::Icon;
+using ombrel::shell::IconImage;
 using ombrel::shell::MenuItem;
 using ombrel::shell::MenuModel;
 using ombrel::Status;
@@ -213,7 +214,11 @@ void run_smoke() {
         Icon empty_icon{0, 0, {}};
         check(!shell.create_tray(empty_icon, tray_model(false)).ok(), "an empty icon fails");
 
-        Icon icon{32, 32, std::span<const std::uint8_t>(pixels)};
+        // With the drawing at twice the size beside it, for a Retina menu bar.
+        const std::vector<std::uint8_t> sharp_pixels(64 * 64 * 4, 0x5a);
+        const IconImage drawings[] = {{32, 32, std::span<const std::uint8_t>(pixels)},
+                                      {64, 64, std::span<const std::uint8_t>(sharp_pixels)}};
+        Icon icon{32, 32, std::span<const std::uint8_t>(pixels), drawings};
         CocoaBackend without_status_bar(no_status_item);
         check(!without_status_bar.create_tray(icon, tray_model(false)).ok(), "no status item means no tray icon");
 
@@ -245,6 +250,10 @@ void run_smoke() {
         check([image size].width == 18 && [image size].height == 18, "the picture is 18 x 18 points");
         NSBitmapImageRep* bitmap = bitmap_of(image);
         check(bitmap != nil && [bitmap pixelsWide] == 32 && [bitmap pixelsHigh] == 32, "the bitmap is 32 x 32 pixels");
+        NSArray* representations = [image representations];
+        NSBitmapImageRep* sharp = [representations count] == 2 ? [representations objectAtIndex:1] : nil;
+        check(sharp != nil && [sharp pixelsWide] == 64 && [sharp size].width == 18,
+              "a 64-pixel drawing of the same 18 points stands beside it for Retina screens");
         if (bitmap != nil) {
 #ifdef GNUSTEP
             const NSBitmapFormat straight_alpha = NSAlphaNonpremultipliedBitmapFormat;

@@ -136,6 +136,7 @@ TEST_F(StartupTest, OneCopyPerHomeASecondSaysSoAndEndsWithZeroWithoutTouchingAny
     ASSERT_TRUE(first.wait_for_exit());
     ClientProcess third(options(home()));
     ASSERT_TRUE(third.wait_for_menu(1)) << third.stderr_text();
+    ASSERT_TRUE(third.wait_for_stderr_prefix("INFO - Using device UUID: ")) << third.stderr_text();
     EXPECT_EQ(third.stderr_lines(), std::vector<std::string>{"INFO - Using device UUID: " + identity});
     third.send_signal(SIGKILL);
     ASSERT_TRUE(third.wait_for_exit());
