@@ -180,7 +180,7 @@ def check_objc(gate, config):
 # Darwin as CMake sees it (check_darwin_build.py), with the tests on; GoogleTest is found but never linked.
 def darwin_test_build(config, work):
     sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-    from check_darwin_build import DARWIN
+    from check_darwin_build import DARWIN, stand_in_sdk
     gtest_include = pathlib.Path("/usr/include")
     gtest_lib = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/libgtest.a"))), None)
     gtest_main = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/libgtest_main.a"))), None)
@@ -190,6 +190,8 @@ def darwin_test_build(config, work):
     settings += ["-DOMBREL_BUILD_TESTS=ON", f"-DGTEST_INCLUDE_DIR={gtest_include}", f"-DGTEST_LIBRARY={gtest_lib}",
                  f"-DGTEST_MAIN_LIBRARY={gtest_main}"]
     shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    settings.append(f"-DCMAKE_OSX_SYSROOT={stand_in_sdk(work)}")  # no xcrun here
     env = dict(os.environ)
     env.pop("CMAKE_GENERATOR", None)
     result = subprocess.run(["cmake", "-S", config["source_dir"], "-B", str(work)] + settings,
