@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "shell/backend.h"
+#include "state/data_directory.h"
 
 namespace ombrel {
 
@@ -18,6 +19,6 @@ struct ShellChoice {
 // reads the command line, claims what this edition needs to claim (the Linux
 // edition's single-instance bus name) and picks the shell. One file per edition
 // (app/shell_choice_<edition>.*).
-ShellChoice choose_shell(int argc, char** argv);
+ShellChoice choose_shell(int argc, char** argv, const DataDirectory& data_directory);
 
 }  // namespace ombrel

@@ -40,7 +40,7 @@ ShellChoice console_shell_keeping(Result<dbus::Bus>& bus) {
 
 }  // namespace
 
-ShellChoice choose_shell(int argc, char** argv) {
+ShellChoice choose_shell(int argc, char** argv, const DataDirectory& /*data_directory*/) {
     const CommandLine command_line = read_command_line(argc, argv);
     if (command_line.exit_status) return {*command_line.exit_status, nullptr};
     const bool console_forced = command_line.console_forced;

@@ -39,7 +39,7 @@ Claim claim_single_instance(std::string& problem) {
 
 }  // namespace
 
-ShellChoice choose_shell(int argc, char** argv) {
+ShellChoice choose_shell(int argc, char** argv, const DataDirectory& /*data_directory*/) {
     const CommandLine command_line = read_command_line(argc, argv);
     if (command_line.exit_status) return {*command_line.exit_status, nullptr};
     const bool console_forced = command_line.console_forced;

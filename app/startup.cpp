@@ -32,7 +32,7 @@ int run_startup(int argc, char** argv) {
     if (auto log_file = data_directory.file(kLogFileName)) log::set_log_file(log_file.value());
     // Before the identity and the settings are touched, so a second instance
     // leaves them alone and writes nothing but its own line.
-    ShellChoice shell = choose_shell(argc, argv);
+    ShellChoice shell = choose_shell(argc, argv, data_directory);
     if (shell.exit_status) return *shell.exit_status;
 
     const auto uuid = get_device_uuid(data_directory);

@@ -139,10 +139,20 @@ std::optional<std::uintmax_t> stripped_size(const std::filesystem::path& executa
     return size;
 }
 
+namespace {
+
+// A pipe whose ends are closed on exec (macOS has no pipe2): the child gets only the ends dup2 gives it.
+void open_cloexec_pipe(int fds[2]) {
+    if (::pipe(fds) != 0) throw std::runtime_error(std::strerror(errno));
+    for (int i = 0; i < 2; ++i) ::fcntl(fds[i], F_SETFD, FD_CLOEXEC);
+}
+
+}  // namespace
+
 PipedChild::PipedChild(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));
-    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));
+    open_cloexec_pipe(in);
+    open_cloexec_pipe(out);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);

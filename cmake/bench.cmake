@@ -42,4 +42,6 @@ if(TARGET ombrel_test_support AND TARGET ombrel_unit_service_url)
   endif()
 
   add_custom_target(benchmarks DEPENDS ${OMBREL_BENCH_PROGRAMS})
+  # Built at the tests' deployment target on a Mac (packaging/macos/bundle.cmake).
+  set_property(GLOBAL PROPERTY OMBREL_BENCH_TARGETS ombrel_bench_support ${OMBREL_BENCH_PROGRAMS})
 endif()

@@ -70,14 +70,16 @@ if(OMBREL_COCOA_CHECK_READY)
   file(CREATE_LINK "${gcc_objc_runtime}" "${objc_runtime_dir}/objc" SYMBOLIC)
   list(APPEND gnustep_include_dirs "${objc_runtime_dir}")
 
-  # The backend's one C++ dependency is built into the driver as Objective-C++, so one compiler
-  # (and, in the sanitizer gates, one sanitizer runtime) builds the whole program.
+  # The backend's C++ dependencies in the shell layer are built into the driver as Objective-C++, so
+  # one compiler (and, in the sanitizer gates, one sanitizer runtime) builds the whole program.
   set(end_process_unit "${PROJECT_BINARY_DIR}/gnustep_check/end_process.mm")
   file(CONFIGURE OUTPUT "${end_process_unit}" CONTENT "#include \"shell/end_process.cpp\"\n")
+  set(status_item_place_unit "${PROJECT_BINARY_DIR}/gnustep_check/status_item_place.mm")
+  file(CONFIGURE OUTPUT "${status_item_place_unit}" CONTENT "#include \"shell/status_item_place.cpp\"\n")
 
   file(GLOB cocoa_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/shell/cocoa/*.mm")
   # With the backend, the watch of Spaces and displays (desktop/), the other AppKit code of the edition.
-  add_executable(cocoa_gnustep_check ${cocoa_sources} "${end_process_unit}"
+  add_executable(cocoa_gnustep_check ${cocoa_sources} "${end_process_unit}" "${status_item_place_unit}"
                  "${PROJECT_SOURCE_DIR}/desktop/desktop_changes_apple.mm"
                  "${PROJECT_SOURCE_DIR}/tests/macos/cocoa_smoke.mm")
   target_include_directories(cocoa_gnustep_check PRIVATE "${PROJECT_SOURCE_DIR}")

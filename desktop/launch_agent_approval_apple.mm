@@ -7,29 +7,24 @@
 #import <Foundation/Foundation.h>
 #import <ServiceManagement/ServiceManagement.h>
 
-#include "base/log.h"
-
 namespace ombrel::desktop {
 
-bool launch_agent_allowed_to_run(const std::string& plist_path) {
+AgentApproval launch_agent_approval(const std::string& plist_path) {
     if (@available(macOS 13.0, *)) {
         @autoreleasepool {
             NSString* path = [[[NSString alloc] initWithBytes:plist_path.data()
                                                        length:plist_path.size()
                                                      encoding:NSUTF8StringEncoding] autorelease];
             // A path that is not UTF-8 cannot be asked about; the file decides, as before macOS 13.
-            if (path == nil) return true;
+            if (path == nil) return AgentApproval::file_decides;
             const SMAppServiceStatus status = [SMAppService statusForLegacyURL:[NSURL fileURLWithPath:path
                                                                                           isDirectory:NO]];
-            if (status == SMAppServiceStatusRequiresApproval) {
-                LOG_WARN("Launch at login is switched off in System Settings: allow it under General > Login Items > "
-                         "Allow in the Background");
-            }
             // Not registered or not found: the system has not read the file yet; launchd will at login.
-            return status != SMAppServiceStatusRequiresApproval;
+            return status == SMAppServiceStatusRequiresApproval ? AgentApproval::switched_off
+                                                                : AgentApproval::file_decides;
         }
     }
-    return true;
+    return AgentApproval::file_decides;
 }
 
 }  // namespace ombrel::desktop

@@ -3,6 +3,6 @@
 namespace ombrel::desktop {
 
 // No system record of launch items to ask here: the file decides.
-bool launch_agent_allowed_to_run(const std::string& /*plist_path*/) { return true; }
+AgentApproval launch_agent_approval(const std::string& /*plist_path*/) { return AgentApproval::file_decides; }
 
 }  // namespace ombrel::desktop

@@ -190,7 +190,21 @@ Status enable_agent(const LoginEntry& entry) {
 
     // Replaced as a whole: an interrupted write must not leave launchd a
     // truncated agent, nor the menu a file that counts as enabled.
-    return platform::replace_file_atomically(folder + "/" + entry.name + ".plist", content.value());
+    const std::string path = folder + "/" + entry.name + ".plist";
+    if (auto written = platform::replace_file_atomically(path, content.value()); !written) return written;
+    // Rewriting the file does not switch the agent back on where the user switched it off: only
+    // System Settings can. The file stays, so that it runs once the user allows it there.
+    if (launch_agent_approval(path) == AgentApproval::switched_off) return make_refused(kLoginItemSwitchedOffError);
+    return {};
+}
+
+// From macOS 13, an agent the user switched off in System Settings does not run whatever its file says.
+bool allowed_to_run(const std::string& path) {
+    if (launch_agent_approval(path) != AgentApproval::switched_off) return true;
+    LOG_WARN(
+        "Launch at login is switched off in System Settings: allow it under General > Login Items > "
+        "Allow in the Background");
+    return false;
 }
 
 // An agent of this app that starts another copy (the app was moved since it was switched on) is
@@ -221,7 +235,7 @@ Result<bool> agent_is_enabled(const LoginEntry& entry) {
     if (!path) return path.error_record();
     if (!platform::path_exists(path.value())) return false;
     const auto program = repair_agent(entry, path.value());
-    return program == entry.program_path && launch_agent_allowed_to_run(path.value());
+    return program == entry.program_path && allowed_to_run(path.value());
 }
 
 Status disable_agent(const LoginEntry& entry) {

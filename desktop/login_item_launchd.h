@@ -16,7 +16,8 @@ namespace ombrel::desktop {
 // finds the agent starting another path (the app was moved since) rewrites it for
 // this program, unless this copy is translocated or on /Volumes (logged, left alone).
 // Enabling replaces the file atomically (or creates it), creating the LaunchAgents
-// folder but not its parents. Enabling is refused while the program runs from a
+// folder but not its parents, and fails (kind refused) when the system still holds the
+// agent switched off afterwards. Enabling is refused while the program runs from a
 // translocated copy (a path component "AppTranslocation") or from /Volumes (a disk
 // image), whose path would not exist at the next login.
 LoginItemMethod launchd_login_item();
@@ -30,6 +31,12 @@ inline constexpr const char* kTranslocatedAppError =
 inline constexpr const char* kMountedVolumeAppError =
     "cannot enable launch at login while the app runs from a disk image or another volume under /Volumes; "
     "move it to the Applications folder first";
+
+// The error (of kind refused) of enabling launch at login while the user has switched the agent
+// off in System Settings (macOS 13 and later): its file is written, but it will not run.
+inline constexpr const char* kLoginItemSwitchedOffError =
+    "launch at login is switched off in System Settings: allow it under General > Login Items > "
+    "Allow in the Background";
 
 // $HOME (or the user database's home)/Library/LaunchAgents/<entry name>.plist
 Result<std::string> launch_agent_file_path(const LoginEntry& entry);

@@ -11,6 +11,9 @@ struct Notice {
     std::string title;       // what happened, one short line
     std::string body;        // what to do about it
     std::string action_url;  // opened when the notice is clicked; empty: nothing to open
+    // macOS 13 and later: a click opens System Settings › General › Login Items instead (a pane
+    // no documented URL names). Other desktops have no such pane and ignore it.
+    bool opens_login_items = false;
 };
 
 }  // namespace ombrel::shell

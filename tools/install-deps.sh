@@ -43,7 +43,7 @@ debian_packages() {
 
 if [ "$(uname -s)" = Darwin ]; then
     missing=""
-    for formula in cmake curl nlohmann-json googletest; do
+    for formula in cmake nlohmann-json googletest; do
         brew list --versions "$formula" >/dev/null 2>&1 || missing="$missing $formula"
     done
     if [ -n "$missing" ]; then

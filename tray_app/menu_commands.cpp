@@ -97,7 +97,7 @@ Status toggle_autostart(TrayApp& app) {
         LOG_INFO("Autostart disabled");
     } else {
         if (auto done = app.launch_at_login.enable(); !done) {
-            app.notices.raise(NoticeReason::login_item_not_enabled);
+            app.notices.raise(NoticeReason::login_item_not_enabled, done.error_kind());
             return done;
         }
         app.notices.clear(NoticeReason::login_item_not_enabled);

@@ -22,7 +22,8 @@ std::string unsaved_choice_text(UnsavedChoice unsaved) {
 
 }  // namespace
 
-shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help, UnsavedChoice unsaved) {
+shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help, ErrorKind cause,
+                         UnsavedChoice unsaved) {
     switch (reason) {
         case NoticeReason::permission_refused:
             return {"permission_refused", "无法设置桌面图片",
@@ -36,6 +37,11 @@ shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help
         case NoticeReason::choice_not_saved:
             return {"choice_not_saved", "无法保存壁纸选择", unsaved_choice_text(unsaved), ""};
         case NoticeReason::login_item_not_enabled:
+            if (cause == ErrorKind::refused)
+                return {"login_item_not_enabled", "无法开启开机自启动",
+                        "开机自启动已在系统设置中关闭。请在“系统设置 › 通用 › 登录项”中允许本应用在后台运行。"
+                        "点按此通知即可前往。",
+                        "", true};
             return {"login_item_not_enabled", "无法开启开机自启动",
                     "登录时无法从本程序现在的位置启动它。请把程序移到固定的位置（macOS：“应用程序”文件夹），"
                     "重新打开后再开启；原因详见日志。",
@@ -44,7 +50,7 @@ shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help
     return {};
 }
 
-void UserNotices::raise(NoticeReason reason) {
+void UserNotices::raise(NoticeReason reason, ErrorKind cause) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (told_[index_of(reason)]) return;
@@ -55,7 +61,7 @@ void UserNotices::raise(NoticeReason reason) {
         const std::lock_guard<std::mutex> lock(mutex_);
         unsaved = unsaved_;
     }
-    backend_.show_notice(notice_for(reason, no_desktop_help_, unsaved));
+    backend_.show_notice(notice_for(reason, no_desktop_help_, cause, unsaved));
 }
 
 void UserNotices::choice_not_saved(UnsavedChoice unsaved) {

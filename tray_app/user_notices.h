@@ -36,9 +36,14 @@ inline constexpr const char* kAutomationSettingsUrl =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation";
 
 // The notice of a reason, in Chinese like the menu. `no_desktop_help` is the
-// edition's advice for a desktop none of its methods serves.
-shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help,
+// edition's advice for a desktop none of its methods serves; `cause` the kind of
+// the error that raised it: launch at login refused by the system (switched off
+// under Login Items) has advice of its own; `unsaved` what an unsaved choice did.
+shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help, ErrorKind cause = ErrorKind::failed,
                          UnsavedChoice unsaved = UnsavedChoice::this_run_only);
+inline shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help, UnsavedChoice unsaved) {
+    return notice_for(reason, no_desktop_help, ErrorKind::failed, unsaved);
+}
 
 // Tells the user each reason once: a reason already told stays quiet until it
 // has cleared (what failed has worked since) and then comes back. Callable from
@@ -48,7 +53,7 @@ public:
     UserNotices(shell::Backend& backend, std::string no_desktop_help)
         : backend_(backend), no_desktop_help_(std::move(no_desktop_help)) {}
 
-    void raise(NoticeReason reason);
+    void raise(NoticeReason reason, ErrorKind cause = ErrorKind::failed);
     void clear(NoticeReason reason);
 
     // A refresh-mode choice whose settings file could not be written.

@@ -7,6 +7,7 @@
 #include "platform/directory_files.h"
 #include "state/config_file.h"
 #include "state/device_identity.h"
+#include "state/single_instance.h"
 
 namespace ombrel {
 
@@ -37,12 +38,13 @@ bool holds_control_character(std::string_view name) {
 }
 
 // A picture stored under the name of the settings or identity file would
-// overwrite it (a picture body as identity breaks every later request), and one
+// overwrite it (a picture body as identity breaks every later request), one under
+// the lock file's name would let a second copy start (and be trimmed as a picture), and one
 // named like a temporary file could be a leftover taken for a whole picture, or
 // be removed as one.
 bool names_own_file(const std::string& file_name) {
     const std::string folded = folded_for_compare(file_name);
-    if (folded == kConfigFileName || folded == kDeviceIdentityFileName) return true;
+    if (folded == kConfigFileName || folded == kDeviceIdentityFileName || folded == kInstanceLockFileName) return true;
     return std::any_of(kTemporaryFilePrefixes.begin(), kTemporaryFilePrefixes.end(),
                        [&](std::string_view prefix) { return folded.starts_with(prefix); });
 }

@@ -94,11 +94,12 @@ function(ombrel_setup_macos_bundle)
     VERBATIM)
   install(DIRECTORY "${product_bundle}" DESTINATION . USE_SOURCE_PERMISSIONS)
 
-  # The test programs use parts of the C++ library that macOS ships from 10.15
-  # on (std::filesystem); the product itself keeps the 10.13 minimum.
+  # The test programs and the benchmarks use parts of the C++ library that macOS ships
+  # from 10.15 on (std::filesystem); the product itself keeps the 10.13 minimum.
   if(OMBREL_BUILD_TESTS AND CMAKE_OSX_DEPLOYMENT_TARGET VERSION_LESS "10.15")
     get_property(test_targets DIRECTORY "${PROJECT_SOURCE_DIR}/tests" PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS test_targets)
+    get_property(bench_targets GLOBAL PROPERTY OMBREL_BENCH_TARGETS)
+    foreach(target IN LISTS test_targets bench_targets)
       target_compile_options(${target} PRIVATE -mmacosx-version-min=10.15)
       target_link_options(${target} PRIVATE -mmacosx-version-min=10.15)
     endforeach()
@@ -114,6 +115,8 @@ function(ombrel_setup_macos_bundle)
   set(CPACK_DMG_VOLUME_NAME "${OMBREL_BUNDLE_NAME}")
   set(CPACK_DMG_FORMAT "UDZO")
   set(CPACK_DMG_DISABLE_APPLICATIONS_SYMLINK OFF)
+  # `hdiutil create` retried: hosted runners' "Resource busy" (packaging/macos/hdiutil_retry.sh).
+  set(CPACK_COMMAND_HDIUTIL "${PROJECT_SOURCE_DIR}/packaging/macos/hdiutil_retry.sh")
   # The image is signed once made, with the bundle's identity (ad-hoc by default).
   set(CPACK_OMBREL_CODESIGN_IDENTITY "${OMBREL_CODESIGN_IDENTITY}")
   set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/macos/sign_disk_image.cmake")

@@ -3,6 +3,7 @@
 // Objective-C++ only: the desktop shell on AppKit.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #import <AppKit/AppKit.h>
@@ -46,6 +47,14 @@ public:
     // The native item of the tray icon, or nil before it exists; for inspection.
     NSStatusItem* status_item() const;
 
+    // From run() on, a distributed notification of this name (posted by ask_running_copy_to_show_menu
+    // from a second launch) shows the menu as opening the app again does. Before run().
+    void show_menu_on_request(const std::string& request_name);
+
+    // Opens the icon's menu under the icon, as a click would, where the user can see the icon;
+    // otherwise returns why not (status_item_place.h). Main thread.
+    std::optional<std::string> show_menu_from_icon();
+
 private:
     void menu_item_chosen(const std::string& item_id) override;
     void set_accessory_activation_policy();
@@ -56,6 +65,12 @@ private:
     OmbrelAppDelegate* delegate_ = nil;
     NSStatusItem* tray_ = nil;
     std::function<void(const std::string&)> on_click_;
+    std::string menu_request_name_;
 };
+
+// Asks the copy of the app that runs in this login session to show its menu (a distributed
+// notification of `request_name`, which that copy observes through show_menu_on_request).
+// Returns at once; nothing answers.
+void ask_running_copy_to_show_menu(const std::string& request_name);
 
 }  // namespace ombrel::shell::cocoa

@@ -12,9 +12,54 @@
 #import "shell/cocoa/status_image.h"
 #import "shell/cocoa/user_notice.h"
 
+#include "base/log.h"
 #include "shell/end_process.h"
+#include "shell/status_item_place.h"
 
 namespace ombrel::shell::cocoa {
+
+namespace {
+
+NSString* ns_text(const std::string& text) { return [NSString stringWithUTF8String:text.c_str()]; }
+
+#ifndef GNUSTEP
+Rect rect_of(NSRect r) { return {r.origin.x, r.origin.y, r.size.width, r.size.height}; }
+#endif
+
+// What AppKit says of the icon's place; GNUstep's stand-in item has no window of its own.
+StatusItemPlace place_of(NSStatusItem* item) {
+    StatusItemPlace place;
+    place.exists = item != nil;
+    if (item == nil) return place;
+#ifdef GNUSTEP
+    place.shown = true;
+#else
+    if (@available(macOS 10.12, *)) {
+        place.shown = [item isVisible];
+    } else {
+        place.shown = true;  // before 10.12 the user could not remove it
+    }
+    NSWindow* window = [[item button] window];
+    if (window != nil) {
+        place.on_screen = ([window occlusionState] & NSWindowOcclusionStateVisible) != 0;
+        place.frame = rect_of([window frame]);
+    }
+    NSArray<NSScreen*>* screens = [NSScreen screens];
+    for (NSUInteger i = 0; i < [screens count]; ++i) {
+        NSScreen* screen = [screens objectAtIndex:i];
+        ScreenPlace screen_place{rect_of([screen frame]), {}, {}};
+        if (@available(macOS 12.0, *)) {
+            // NSZeroRect on a screen whose top nothing hides.
+            screen_place.top_left_area = rect_of([screen auxiliaryTopLeftArea]);
+            screen_place.top_right_area = rect_of([screen auxiliaryTopRightArea]);
+        }
+        place.screens.push_back(screen_place);
+    }
+#endif
+    return place;
+}
+
+}  // namespace
 
 NSStatusItem* system_status_item() {
     return [[NSStatusBar systemStatusBar] statusItemWithLength:NSSquareStatusItemLength];
@@ -30,6 +75,8 @@ CocoaBackend::CocoaBackend(StatusItemFactory make_status_item) : make_status_ite
 }
 
 CocoaBackend::~CocoaBackend() {
+    if (delegate_ != nil && !menu_request_name_.empty())
+        [[NSDistributedNotificationCenter defaultCenter] removeObserver:delegate_];
     if (tray_ != nil) {
         [[tray_ statusBar] removeStatusItem:tray_];
         [tray_ release];
@@ -91,7 +138,16 @@ void CocoaBackend::set_accessory_activation_policy() {
 void CocoaBackend::run(std::function<void()> on_ready, std::function<void(const std::string& item_id)> on_click) {
     on_click_ = std::move(on_click);
     @autoreleasepool {
-        delegate_ = make_app_delegate(on_ready);
+        delegate_ = make_app_delegate(on_ready, [this] {
+            if (auto why_not = show_menu_from_icon()) LOG_INFO("Cannot open the menu under its icon: {}", *why_not);
+        });
+        if (!menu_request_name_.empty()) {
+            // Delivered on this thread's run loop even while the app is in the background.
+            [[NSDistributedNotificationCenter defaultCenter] addObserver:delegate_
+                                                                selector:@selector(showMenuRequested:)
+                                                                    name:ns_text(menu_request_name_)
+                                                                  object:nil];
+        }
         [NSApp setDelegate:delegate_];
         [NSApp run];
     }
@@ -104,6 +160,30 @@ void CocoaBackend::show_notice(const Notice& notice) { post_user_notice(notice);
 void CocoaBackend::exit(int code) { end_process(code); }
 
 NSStatusItem* CocoaBackend::status_item() const { return tray_; }
+
+void CocoaBackend::show_menu_on_request(const std::string& request_name) { menu_request_name_ = request_name; }
+
+std::optional<std::string> CocoaBackend::show_menu_from_icon() {
+    @autoreleasepool {
+        if (auto why_not = why_menu_cannot_open(place_of(tray_))) return why_not;
+#ifndef GNUSTEP
+        // A click on the icon's button opens the status item's menu under it.
+        [[tray_ button] performClick:nil];
+#endif
+    }
+    return std::nullopt;
+}
+
+void ask_running_copy_to_show_menu(const std::string& request_name) {
+    @autoreleasepool {
+        // Immediately: the running copy may be an accessory app in the background. No user info,
+        // no object: nothing but the name crosses to the other process.
+        [[NSDistributedNotificationCenter defaultCenter] postNotificationName:ns_text(request_name)
+                                                                       object:nil
+                                                                     userInfo:nil
+                                                           deliverImmediately:YES];
+    }
+}
 
 void CocoaBackend::menu_item_chosen(const std::string& item_id) {
     if (on_click_) on_click_(item_id);

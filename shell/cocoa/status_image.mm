@@ -4,6 +4,7 @@
 
 #import "shell/cocoa/status_image.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/format.h"
@@ -17,6 +18,30 @@ const NSBitmapFormat kStraightAlpha = NSAlphaNonpremultipliedBitmapFormat;
 const NSBitmapFormat kStraightAlpha = NSBitmapFormatAlphaNonpremultiplied;
 #endif
 
+// A retained representation holding its own copy of the pixels, drawn at `points`.
+NSBitmapImageRep* make_representation(int width, int height, const std::uint8_t* rgba, NSSize points) {
+    // With no planes given, the representation owns its buffer, so the picture
+    // does not depend on the caller's bytes staying alive.
+    NSBitmapImageRep* rep = [[NSBitmapImageRep alloc] initWithBitmapDataPlanes:NULL
+                                                                    pixelsWide:width
+                                                                    pixelsHigh:height
+                                                                 bitsPerSample:8
+                                                               samplesPerPixel:4
+                                                                      hasAlpha:YES
+                                                                      isPlanar:NO
+                                                                colorSpaceName:NSDeviceRGBColorSpace
+                                                                  bitmapFormat:kStraightAlpha
+                                                                   bytesPerRow:width * 4
+                                                                  bitsPerPixel:32];
+    if (rep == nil || [rep bitmapData] == NULL) {
+        [rep release];
+        return nil;
+    }
+    std::memcpy([rep bitmapData], rgba, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    [rep setSize:points];
+    return rep;
+}
+
 }  // namespace
 
 Result<NSImage*> make_status_image(const Icon& icon) {
@@ -29,27 +54,9 @@ Result<NSImage*> make_status_image(const Icon& icon) {
                                          icon.height, expected, icon.rgba.size()));
     }
 
-    // With no planes given, the representation owns its buffer, so the picture
-    // does not depend on the caller's bytes staying alive.
-    NSBitmapImageRep* rep = [[NSBitmapImageRep alloc] initWithBitmapDataPlanes:NULL
-                                                                    pixelsWide:icon.width
-                                                                    pixelsHigh:icon.height
-                                                                 bitsPerSample:8
-                                                               samplesPerPixel:4
-                                                                      hasAlpha:YES
-                                                                      isPlanar:NO
-                                                                colorSpaceName:NSDeviceRGBColorSpace
-                                                                  bitmapFormat:kStraightAlpha
-                                                                   bytesPerRow:icon.width * 4
-                                                                  bitsPerPixel:32];
-    if (rep == nil || [rep bitmapData] == NULL) {
-        [rep release];
-        return make_error("unable to create the tray icon image");
-    }
-    std::memcpy([rep bitmapData], icon.rgba.data(), expected);
-
     const NSSize size = NSMakeSize(kStatusImagePoints, kStatusImagePoints);
-    [rep setSize:size];
+    NSBitmapImageRep* rep = make_representation(icon.width, icon.height, icon.rgba.data(), size);
+    if (rep == nil) return make_error("unable to create the tray icon image");
     NSImage* image = [[NSImage alloc] initWithSize:size];
     if (image == nil) {
         [rep release];
@@ -57,6 +64,15 @@ Result<NSImage*> make_status_image(const Icon& icon) {
     }
     [image addRepresentation:rep];
     [rep release];  // the image holds it now
+    // A Retina menu bar draws the 18 points with 36 pixels: the drawing at twice the size keeps the
+    // picture sharp there, and the picture above stays the one of ordinary screens.
+    if (const IconImage* sharp = double_density_drawing(icon)) {
+        NSBitmapImageRep* retina = make_representation(sharp->width, sharp->height, sharp->rgba.data(), size);
+        if (retina != nil) {
+            [image addRepresentation:retina];
+            [retina release];
+        }
+    }
     return [image autorelease];
 }
 

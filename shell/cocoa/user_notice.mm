@@ -7,6 +7,7 @@
 #import <AppKit/AppKit.h>
 #import <Foundation/Foundation.h>
 #ifndef GNUSTEP
+#import <ServiceManagement/ServiceManagement.h>
 #import <UserNotifications/UserNotifications.h>
 // What only macOS 10.14 and later run (the User Notifications framework).
 #define OMBREL_FROM_MACOS_10_14 __attribute__((availability(macos, introduced = 10.14)))
@@ -25,13 +26,45 @@ NSString* ns_text(const std::string& text) { return [NSString stringWithUTF8Stri
 std::string text_of(NSString* text) { return text == nil ? std::string() : std::string([text UTF8String]); }
 
 NSString* const kUrlKey = @"action_url";
+// Which settings pane a click opens, where no URL names it.
+NSString* const kPaneKey = @"action_pane";
+NSString* const kLoginItemsPane = @"login_items";
 
-void open_action_url(NSDictionary* user_info) {
+bool is_text(id value) { return [value isKindOfClass:[NSString class]]; }
+
+void open_login_items_pane() {
+#ifndef GNUSTEP
+    if (@available(macOS 13.0, *)) {
+        [SMAppService openSystemSettingsLoginItems];
+        return;
+    }
+#endif
+    // Only macOS 13 and later switch login items off, and have this pane.
+    LOG_WARN("No Login Items pane to open from the notice on this system");
+}
+
+// Main thread only: the workspace and the settings pane are opened from there.
+void open_action(NSDictionary* user_info) {
+    NSString* pane = [user_info objectForKey:kPaneKey];
+    if (is_text(pane) && [pane isEqualToString:kLoginItemsPane]) {
+        open_login_items_pane();
+        return;
+    }
     NSString* link = [user_info objectForKey:kUrlKey];
-    if (![link isKindOfClass:[NSString class]] || [link length] == 0) return;
+    if (!is_text(link) || [link length] == 0) return;
     NSURL* url = [NSURL URLWithString:link];
     if (url == nil || ![[NSWorkspace sharedWorkspace] openURL:url])
         LOG_WARN("Cannot open {} from the notice", text_of(link));
+}
+
+// The notification centres serve an application the system knows by its bundle identifier;
+// the User Notifications framework stops a process without one.
+bool can_post_notices() { return [[NSBundle mainBundle] bundleIdentifier] != nil; }
+
+// What a click on the notice opens, as the notice carries it to the click.
+NSDictionary* action_of(NSDictionary* notice) {
+    return [NSDictionary dictionaryWithObjectsAndKeys:[notice objectForKey:kUrlKey], kUrlKey,
+                                                      [notice objectForKey:kPaneKey], kPaneKey, nil];
 }
 
 }  // namespace
@@ -45,7 +78,9 @@ void open_action_url(NSDictionary* user_info) {
 #endif
 + (OmbrelNoticeCenter*)shared;
 + (void)postOnMainThread:(NSDictionary*)notice;
++ (void)openActionOnMainThread:(NSDictionary*)userInfo;
 - (void)post:(NSDictionary*)notice;
+- (void)takeClicks;
 @end
 
 @implementation OmbrelNoticeCenter
@@ -61,7 +96,36 @@ void open_action_url(NSDictionary* user_info) {
     [[OmbrelNoticeCenter shared] post:notice];
 }
 
++ (void)openActionOnMainThread:(NSDictionary*)userInfo {
+    open_action(userInfo);
+}
+
+// The centres may report a click on any thread: the action waits for the main thread.
++ (void)openActionOf:(NSDictionary*)userInfo {
+    [OmbrelNoticeCenter performSelectorOnMainThread:@selector(openActionOnMainThread:)
+                                         withObject:userInfo
+                                      waitUntilDone:NO];
+}
+
+- (void)takeClicks {
+    if (!can_post_notices()) return;
+#ifndef GNUSTEP
+    if (@available(macOS 10.14, *)) {
+        [self takeClicksOfUserNotifications];
+        return;
+    }
+#endif
+    Class center_class = NSClassFromString(@"NSUserNotificationCenter");
+    [[center_class defaultUserNotificationCenter] setDelegate:self];
+}
+
 - (void)post:(NSDictionary*)notice {
+    if (!can_post_notices()) {
+        ++g_counts.dropped;
+        LOG_WARN("Notices cannot be shown by a program outside an app bundle; not shown: {}",
+                 text_of([notice objectForKey:@"title"]));
+        return;
+    }
 #ifndef GNUSTEP
     if (@available(macOS 10.14, *)) {
         [self postThroughUserNotifications:notice];
@@ -85,7 +149,7 @@ void open_action_url(NSDictionary* user_info) {
     NSUserNotification* note = [[[NSClassFromString(@"NSUserNotification") alloc] init] autorelease];
     [note setTitle:[notice objectForKey:@"title"]];
     [note setInformativeText:[notice objectForKey:@"body"]];
-    [note setUserInfo:[NSDictionary dictionaryWithObject:[notice objectForKey:kUrlKey] forKey:kUrlKey]];
+    [note setUserInfo:action_of(notice)];
     [center deliverNotification:note];
     ++g_counts.delivered;
 }
@@ -99,17 +163,21 @@ void open_action_url(NSDictionary* user_info) {
 
 - (void)userNotificationCenter:(NSUserNotificationCenter*)center didActivateNotification:(NSUserNotification*)note {
     (void)center;
-    open_action_url([note userInfo]);
+    [OmbrelNoticeCenter openActionOf:[note userInfo]];
 }
 
 #ifndef GNUSTEP
+- (void)takeClicksOfUserNotifications OMBREL_FROM_MACOS_10_14 {
+    [[UNUserNotificationCenter currentNotificationCenter] setDelegate:self];
+}
+
 - (void)postThroughUserNotifications:(NSDictionary*)notice OMBREL_FROM_MACOS_10_14 {
     UNUserNotificationCenter* center = [UNUserNotificationCenter currentNotificationCenter];
-    [center setDelegate:self];
+    [center setDelegate:self];  // already so when launching took the clicks; kept for a post before that
     UNMutableNotificationContent* content = [[[UNMutableNotificationContent alloc] init] autorelease];
     [content setTitle:[notice objectForKey:@"title"]];
     [content setBody:[notice objectForKey:@"body"]];
-    [content setUserInfo:[NSDictionary dictionaryWithObject:[notice objectForKey:kUrlKey] forKey:kUrlKey]];
+    [content setUserInfo:action_of(notice)];
     UNNotificationRequest* request = [UNNotificationRequest requestWithIdentifier:[notice objectForKey:@"id"]
                                                                           content:content
                                                                           trigger:nil];
@@ -147,7 +215,7 @@ void open_action_url(NSDictionary* user_info) {
              withCompletionHandler:(void (^)(void))completionHandler OMBREL_FROM_MACOS_10_14 {
     (void)center;
     if ([[response actionIdentifier] isEqualToString:UNNotificationDefaultActionIdentifier])
-        open_action_url([[[[response notification] request] content] userInfo]);
+        [OmbrelNoticeCenter openActionOf:[[[[response notification] request] content] userInfo]];
     completionHandler();
 }
 #endif
@@ -160,12 +228,19 @@ void post_user_notice(const Notice& notice) {
     @autoreleasepool {
         NSDictionary* fields = [NSDictionary
             dictionaryWithObjectsAndKeys:ns_text(notice.id), @"id", ns_text(notice.title), @"title",
-                                         ns_text(notice.body), @"body", ns_text(notice.action_url), kUrlKey, nil];
+                                         ns_text(notice.body), @"body", ns_text(notice.action_url), kUrlKey,
+                                         notice.opens_login_items ? kLoginItemsPane : @"", kPaneKey, nil];
         // Not waiting: the caller may be the command thread while the main thread is busy.
         // Queued in the run loop's common modes, so a notice also goes out while the menu is open.
         [OmbrelNoticeCenter performSelectorOnMainThread:@selector(postOnMainThread:)
                                              withObject:fields
                                           waitUntilDone:NO];
+    }
+}
+
+void take_notice_clicks() {
+    @autoreleasepool {
+        [[OmbrelNoticeCenter shared] takeClicks];
     }
 }
 

@@ -190,6 +190,7 @@ TEST_F(HostileServiceTest, HostileFileNamesAreRefusedBeforeAnyDownload) {
         {"settings file", answer("config.json"), refused("\"config.json\"", own)},
         {"identity file, other case", answer("Device_UUID.TXT"), refused("\"Device_UUID.TXT\"", own)},
         {"settings file, long s", answer("config.j\u017Fon"), refused("\"config.j\\xc5\\xbfon\"", own)},
+        {"single-instance lock, other case", answer("Instance.Lock"), refused("\"Instance.Lock\"", own)},
         {"partial download", answer(".ombrel-download-1-0"), refused("\".ombrel-download-1-0\"", own)},
         // An overlong "/" must not reach the file system as a slash.
         {"overlong slash", "{\"file_name\": \"..\xc0\xaf.bashrc\", \"url\": \"" + pic + "\"}",

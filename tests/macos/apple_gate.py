@@ -12,7 +12,7 @@ what Apple's SDK would refuse at the deployment target fails here too.
           does a call to anything the headers do not declare, until it is added there with its
           availability (apple_gate/sdk/README.md). Each .mm must also refuse to build with ARC.
 
-  tests   every test source that a Mac's build compiles, the same way as libc++ at the tests' own
+  tests   every test and benchmark source that a Mac's build compiles, the same way as libc++ at the tests' own
           deployment target. The list, with each source's definitions and include folders, is the
           compile_commands.json of the project configured here for Darwin with the tests on (nothing is
           compiled), so a test registered for Linux alone is not in it and a Linux-only call (pipe2,
@@ -121,15 +121,16 @@ class Gate:
         return failures
 
     def must_fail(self, source, expected, objc=False, extra=()):
-        """None when the gate refuses source with the diagnostic expected, or, with expected None,
-        when it takes source; otherwise what went wrong."""
+        """None when the gate refuses source with the diagnostic expected (or each of a list of them), or,
+        with expected None, when it takes source; otherwise what went wrong."""
         status, output = self.run(self.command(source, objc, extra))
         if expected is None:
             return None if status == 0 else f"{source} failed, but the gate must take it:\n{output}"
         if status == 0:
             return f"{source} compiled, but the gate must refuse it ({expected})"
-        if expected not in output:
-            return f"{source} failed without \"{expected}\":\n{output}"
+        for diagnostic in [expected] if isinstance(expected, str) else expected:
+            if diagnostic not in output:
+                return f"{source} failed without \"{diagnostic}\":\n{output}"
         return None
 
 
@@ -142,7 +143,12 @@ def relative(path, root):
 
 def check_libcxx(gate, config):
     problems = [gate.must_fail(HERE / "fixtures/float_to_chars.cpp", "'to_chars' is unavailable: introduced in macOS 13.3"),
-                gate.must_fail(HERE / "fixtures/variant_get.cpp", "is unavailable: introduced in macOS 10.14")]
+                gate.must_fail(HERE / "fixtures/variant_get.cpp", "is unavailable: introduced in macOS 10.14"),
+                gate.must_fail(HERE / "fixtures/glibc_only_c_functions.cpp",
+                               ["'aligned_alloc' is only available on macOS 10.15 or newer",
+                                "'timespec_get' is only available on macOS 10.15 or newer",
+                                "'posix_fallocate' is unavailable: not available on macOS",
+                                "'clock_nanosleep' is unavailable: not available on macOS"])]
     problems = [p for p in problems if p]
     failures = gate.compile_all(config["cxx_sources"], objc=False)
     problems += [f"{relative(source, config['source_dir'])}:\n{output}" for source, output in failures]
@@ -174,7 +180,7 @@ def check_objc(gate, config):
 # Darwin as CMake sees it (check_darwin_build.py), with the tests on; GoogleTest is found but never linked.
 def darwin_test_build(config, work):
     sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-    from check_darwin_build import DARWIN
+    from check_darwin_build import DARWIN, stand_in_sdk
     gtest_include = pathlib.Path("/usr/include")
     gtest_lib = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/libgtest.a"))), None)
     gtest_main = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/libgtest_main.a"))), None)
@@ -184,6 +190,8 @@ def darwin_test_build(config, work):
     settings += ["-DOMBREL_BUILD_TESTS=ON", f"-DGTEST_INCLUDE_DIR={gtest_include}", f"-DGTEST_LIBRARY={gtest_lib}",
                  f"-DGTEST_MAIN_LIBRARY={gtest_main}"]
     shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    settings.append(f"-DCMAKE_OSX_SYSROOT={stand_in_sdk(work)}")  # no xcrun here
     env = dict(os.environ)
     env.pop("CMAKE_GENERATOR", None)
     result = subprocess.run(["cmake", "-S", config["source_dir"], "-B", str(work)] + settings,
@@ -200,17 +208,19 @@ def check_tests(gate, config, work):
     entries, failure = darwin_test_build(config, work)
     if failure:
         return problems + [failure], ""
-    tests_dir = pathlib.Path(config["source_dir"]) / "tests"
+    # The benchmarks are built beside the tests, at their deployment target.
+    folders = [pathlib.Path(config["source_dir"]) / name for name in ("tests", "bench")]
     commands = {}
     for entry in entries:
         source = pathlib.Path(entry["file"])
-        if tests_dir in source.parents and source.suffix == ".cpp":
+        if any(folder in source.parents for folder in folders) and source.suffix == ".cpp":
             commands[entry["file"]] = gate.test_command(entry)
     if not commands:
         problems.append("the Darwin build lists no test source")
     failures = gate.compile_all(sorted(commands), objc=False, commands=commands)
     problems += [f"{relative(source, config['source_dir'])}:\n{output}" for source, output in failures]
-    return problems, f"{len(commands)} test sources of the Darwin build compile for macOS at their deployment target"
+    return problems, (f"{len(commands)} test and benchmark sources of the Darwin build compile for macOS at "
+                      "their deployment target")
 
 
 def main(argv):

@@ -7,7 +7,10 @@ packaging/macos/sign_bundle.cmake with the identity of that build. The signing s
 stand-in codesign that records its arguments: an ad-hoc signature by default; the hardened runtime, a secure
 timestamp and the entitlements with an identity. The disk image CPack makes is signed after it is made, with
 the bundle's identity: each build's CPack configuration runs packaging/macos/sign_disk_image.cmake, which
-signs the image it is given (ad-hoc, or the identity with a secure timestamp).
+signs the image it is given (ad-hoc, or the identity with a secure timestamp). libcurl comes from the SDK:
+configured with a stand-in SDK as the sysroot, and a Homebrew-like curl offered through both a CMake package
+and pkg-config, the program's link line must name the SDK's libcurl stub and nothing under a Homebrew prefix.
+CPack's hdiutil is packaging/macos/hdiutil_retry.sh, which retries `create` alone (against a stand-in hdiutil).
 
 Usage: check_darwin_build.py SOURCE_DIR WORK_DIR
 """
@@ -33,15 +36,67 @@ BUILDS = [
     ("developer-id", [f"-DOMBREL_CODESIGN_IDENTITY={IDENTITY}", "-DCMAKE_OSX_DEPLOYMENT_TARGET=11.0"], IDENTITY,
      "11.0"),
 ]
+HOMEBREW_CURL = "/opt/homebrew/opt/curl"
 
 
-def configure(source, build, extra):
+def stand_in_sdk(work):
+    """A folder shaped like the SDK's parts the build reads: libcurl's stub and headers."""
+    sdk = work / "MacOSX.sdk"
+    (sdk / "usr/lib").mkdir(parents=True, exist_ok=True)
+    (sdk / "usr/include/curl").mkdir(parents=True, exist_ok=True)
+    (sdk / "usr/lib/libcurl.tbd").write_text("--- !tapi-tbd\ninstall-name: '/usr/lib/libcurl.4.dylib'\n...\n",
+                                            encoding="utf-8")
+    (sdk / "usr/include/curl/curlver.h").write_text('#define LIBCURL_VERSION "8.7.1"\n', encoding="utf-8")
+    (sdk / "usr/include/curl/curl.h").write_text('#include "curlver.h"\n', encoding="utf-8")
+    return sdk
+
+
+def homebrew_curl(work):
+    """What a Mac with Homebrew's keg-only curl offers a configure: its CMake package and its .pc file."""
+    prefix = work / "homebrew"
+    config = prefix / "lib/cmake/CURL"
+    config.mkdir(parents=True, exist_ok=True)
+    (config / "CURLConfig.cmake").write_text(
+        "set(CURL_FOUND TRUE)\nset(CURL_VERSION 8.11.0)\n"
+        "if(NOT TARGET CURL::libcurl)\n  add_library(CURL::libcurl SHARED IMPORTED)\n"
+        f'  set_target_properties(CURL::libcurl PROPERTIES IMPORTED_LOCATION "{HOMEBREW_CURL}/lib/libcurl.4.dylib")\n'
+        "endif()\n", encoding="utf-8")
+    (config / "CURLConfigVersion.cmake").write_text(
+        "set(PACKAGE_VERSION 8.11.0)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n", encoding="utf-8")
+    pkgconfig = prefix / "lib/pkgconfig"
+    pkgconfig.mkdir(parents=True, exist_ok=True)
+    (pkgconfig / "libcurl.pc").write_text(
+        f"prefix={HOMEBREW_CURL}\nlibdir=${{prefix}}/lib\nincludedir=${{prefix}}/include\n"
+        "Name: libcurl\nDescription: curl\nVersion: 8.11.0\nLibs: -L${libdir} -lcurl\nCflags: -I${includedir}\n",
+        encoding="utf-8")
+    return prefix, pkgconfig
+
+
+def configure(source, build, extra, sdk=None, homebrew=None):
     shutil.rmtree(build, ignore_errors=True)
+    env = dict(os.environ)
+    if sdk is not None:
+        extra = extra + [f"-DCMAKE_OSX_SYSROOT={sdk}"]
+    if homebrew is not None:
+        prefix, pkgconfig = homebrew
+        extra = extra + [f"-DCMAKE_PREFIX_PATH={prefix}"]
+        env["PKG_CONFIG_PATH"] = str(pkgconfig)
     result = subprocess.run(["cmake", "-S", str(source), "-B", str(build)] + DARWIN + extra,
-                            capture_output=True, text=True)
+                            capture_output=True, text=True, env=env)
     if result.returncode != 0:
         return result.stdout + result.stderr
     return None
+
+
+def check_curl(build, sdk):
+    """The program links the SDK's libcurl, and nothing of Homebrew's."""
+    link = (build / "CMakeFiles/ombrel-wallpaper-client.dir/link.txt").read_text(encoding="utf-8")
+    problems = []
+    if f"{sdk}/usr/lib/libcurl.tbd" not in link:
+        problems.append(f"the link line does not name the SDK's libcurl ({sdk}/usr/lib/libcurl.tbd): {link.strip()}")
+    if "homebrew" in link or "-lcurl" in link.split():
+        problems.append(f"the link line names another libcurl: {link.strip()}")
+    return problems
 
 
 def check_build(source, build, identity, deployment_target):
@@ -67,6 +122,7 @@ def check_build(source, build, identity, deployment_target):
 
     cpack = (build / "CPackConfig.cmake").read_text(encoding="utf-8")
     wanted = [f'set(CPACK_POST_BUILD_SCRIPTS "{source}/packaging/macos/sign_disk_image.cmake")',
+              f'set(CPACK_COMMAND_HDIUTIL "{source}/packaging/macos/hdiutil_retry.sh")',
               f'set(CPACK_OMBREL_CODESIGN_IDENTITY "{identity}")']
     for line in wanted:
         if line not in cpack:
@@ -107,6 +163,32 @@ def check_image_signing(source, work):
     return problems
 
 
+def check_hdiutil_retry(source, work):
+    """hdiutil_retry.sh against a stand-in hdiutil that fails its first `fail` runs."""
+    problems = []
+    calls = work / "hdiutil-calls"
+    fake = work / "hdiutil"
+    fake.write_text(f'#!/bin/sh\necho "$1" >> "{calls}"\n'
+                    f'[ "$(wc -l < "{calls}")" -gt "$FAIL" ] && exit 0\n'
+                    'echo "hdiutil: $1 failed - Resource busy" >&2\nexit 1\n', encoding="utf-8")
+    fake.chmod(fake.stat().st_mode | stat.S_IXUSR)
+    cases = [  # command, failures before success, status expected, runs expected
+        ("create", 2, 0, 3),
+        ("create", 9, 1, 4),
+        ("attach", 1, 1, 1),
+    ]
+    for command, fail, status, runs in cases:
+        calls.unlink(missing_ok=True)
+        env = dict(os.environ, OMBREL_HDIUTIL=str(fake), OMBREL_HDIUTIL_PAUSE="0", FAIL=str(fail))
+        result = subprocess.run(["sh", str(source / "packaging/macos/hdiutil_retry.sh"), command, "x.dmg"],
+                                capture_output=True, text=True, env=env)
+        made = len(calls.read_text(encoding="utf-8").splitlines()) if calls.exists() else 0
+        if result.returncode != status or made != runs:
+            problems.append(f"hdiutil {command} failing {fail} times: status {result.returncode} after {made} runs, "
+                            f"expected status {status} after {runs}")
+    return problems
+
+
 def run_signing(source, work, identity):
     """The arguments sign_bundle.cmake hands codesign for the identity."""
     fake, record = fake_codesign(work)
@@ -140,20 +222,24 @@ def main(source, work):
     source = pathlib.Path(source).resolve()
     work = pathlib.Path(work).resolve()
     work.mkdir(parents=True, exist_ok=True)
-    problems = check_signing(source, work) + check_image_signing(source, work)
+    problems = check_signing(source, work) + check_image_signing(source, work) + check_hdiutil_retry(source, work)
+    sdk = stand_in_sdk(work)
+    homebrew = homebrew_curl(work)
     for name, extra, identity, deployment_target in BUILDS:
         build = work / name
-        failure = configure(source, build, extra)
+        failure = configure(source, build, extra, sdk, homebrew)
         if failure:
             problems.append(f"configuring the {name} Darwin build failed:\n{failure}")
             continue
         problems += [f"{name} build: {p}" for p in check_build(source, build, identity, deployment_target)]
+        problems += [f"{name} build: {p}" for p in check_curl(build, sdk)]
     for problem in problems:
         print("FAIL:", problem)
     if problems:
         return 1
     print("the Darwin builds' bundles pass the Info.plist lint and are signed after assembly "
-          "(ad-hoc by default, Developer ID with the hardened runtime); the disk image is signed once made")
+          "(ad-hoc by default, Developer ID with the hardened runtime); the disk image is signed once made; "
+          "the program links the SDK's libcurl, not Homebrew's")
     return 0
 
 

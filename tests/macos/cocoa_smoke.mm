@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,7 @@ static int g_menus_set_elsewhere = 0;
 #endif
 
 using ombrel::shell::Icon;
+using ombrel::shell::IconImage;
 using ombrel::shell::MenuItem;
 using ombrel::shell::MenuModel;
 using ombrel::Status;
@@ -212,7 +214,11 @@ void run_smoke() {
         Icon empty_icon{0, 0, {}};
         check(!shell.create_tray(empty_icon, tray_model(false)).ok(), "an empty icon fails");
 
-        Icon icon{32, 32, std::span<const std::uint8_t>(pixels)};
+        // With the drawing at twice the size beside it, for a Retina menu bar.
+        const std::vector<std::uint8_t> sharp_pixels(64 * 64 * 4, 0x5a);
+        const IconImage drawings[] = {{32, 32, std::span<const std::uint8_t>(pixels)},
+                                      {64, 64, std::span<const std::uint8_t>(sharp_pixels)}};
+        Icon icon{32, 32, std::span<const std::uint8_t>(pixels), drawings};
         CocoaBackend without_status_bar(no_status_item);
         check(!without_status_bar.create_tray(icon, tray_model(false)).ok(), "no status item means no tray icon");
 
@@ -227,6 +233,15 @@ void run_smoke() {
         NSStatusItem* item = shell.status_item();
         check(item != nil, "the status item exists");
 
+        // Opening the app again reaches the icon's menu through the delegate, which has nothing
+        // else for AppKit to do. GNUstep's stand-in item has no window in a menu bar, so the menu
+        // is not opened and the reason is given instead.
+        check(![[NSApp delegate] applicationShouldHandleReopen:NSApp hasVisibleWindows:NO],
+              "a reopen leaves AppKit nothing to do");
+        const std::optional<std::string> why_not = shell.show_menu_from_icon();
+        check(why_not.has_value() && why_not->starts_with("the menu-bar icon is not on screen"),
+              "an icon with no window on screen is not clicked, and says why");
+
         // The picture: a copy of the pixels, drawn at menu-bar size.
         const std::vector<std::uint8_t> expected = pixels;
         std::fill(pixels.begin(), pixels.end(), 0);
@@ -235,6 +250,10 @@ void run_smoke() {
         check([image size].width == 18 && [image size].height == 18, "the picture is 18 x 18 points");
         NSBitmapImageRep* bitmap = bitmap_of(image);
         check(bitmap != nil && [bitmap pixelsWide] == 32 && [bitmap pixelsHigh] == 32, "the bitmap is 32 x 32 pixels");
+        NSArray* representations = [image representations];
+        NSBitmapImageRep* sharp = [representations count] == 2 ? [representations objectAtIndex:1] : nil;
+        check(sharp != nil && [sharp pixelsWide] == 64 && [sharp size].width == 18,
+              "a 64-pixel drawing of the same 18 points stands beside it for Retina screens");
         if (bitmap != nil) {
 #ifdef GNUSTEP
             const NSBitmapFormat straight_alpha = NSAlphaNonpremultipliedBitmapFormat;

@@ -129,8 +129,9 @@ TEST_F(KillTest, SigkillDuringAFeedCommandLeavesOnlyWholeFiles) {
                 EXPECT_EQ(read_file(entry.path()).size(), 36u) << "identity file";
             } else {
                 // Only a dot-named temporary file of an interrupted write may be left, and
-                // only under a name no service answer in this test would give.
-                EXPECT_TRUE(name == "config.json" ||
+                // only under a name no service answer in this test would give, beside the
+                // single-instance lock file.
+                EXPECT_TRUE(name == "config.json" || name == "instance.lock" ||
                             starts_with_any(name, {".config.json.tmp-", ".device_uuid.txt.tmp-", ".ombrel-download-"}))
                     << "unexpected entry " << name;
             }

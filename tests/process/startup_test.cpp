@@ -109,11 +109,45 @@ TEST_F(StartupTest, WithoutHomeTheIdentityFailsButTheMenuStillAppears) {
     ASSERT_TRUE(menu) << client.stderr_text();
     ASSERT_TRUE(client.send_line("quit"));
     ASSERT_TRUE(client.wait_for_exit());
-    const auto lines = client.stderr_lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "ERROR - Failed to initialize UUID: environment variable not found");
+    // Without a data directory there is no single-instance lock either: one warning, and it runs.
+    EXPECT_EQ(client.stderr_lines(),
+              (std::vector<std::string>{
+                  "WARN - Cannot take the single-instance lock, so a second instance may start: environment variable "
+                  "not found",
+                  "ERROR - Failed to initialize UUID: environment variable not found"}));
     EXPECT_EQ(ids_of(*menu), menu_ids());
     EXPECT_FALSE(marked((*menu)[0]) || marked((*menu)[1]));
+}
+
+TEST_F(StartupTest, OneCopyPerHomeASecondSaysSoAndEndsWithZeroWithoutTouchingAnything) {
+    ClientProcess first(options(home()));
+    ASSERT_TRUE(first.wait_for_menu(1)) << first.stderr_text();
+    const auto identity = read_file(home_.path() / ".ombrel-wallpaper-client" / "device_uuid.txt");
+
+    ClientProcess second(options(home()));
+    const auto exit = second.wait_for_exit();
+    ASSERT_TRUE(exit) << "the second copy keeps running";
+    EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+    EXPECT_EQ(second.stderr_lines(), std::vector<std::string>{"INFO - Ombrel Wallpaper is already running"});
+    EXPECT_TRUE(second.menus().empty());
+
+    // The first runs on, and once it has ended the lock is free for the next copy.
+    ASSERT_TRUE(first.send_line("quit"));
+    ASSERT_TRUE(first.wait_for_exit());
+    ClientProcess third(options(home()));
+    ASSERT_TRUE(third.wait_for_menu(1)) << third.stderr_text();
+    ASSERT_TRUE(third.wait_for_stderr_prefix("INFO - Using device UUID: ")) << third.stderr_text();
+    EXPECT_EQ(third.stderr_lines(), std::vector<std::string>{"INFO - Using device UUID: " + identity});
+    third.send_signal(SIGKILL);
+    ASSERT_TRUE(third.wait_for_exit());
+
+    // A copy killed outright leaves its lock file behind; it never keeps the next copy from starting.
+    ASSERT_TRUE(std::filesystem::exists(home_.path() / ".ombrel-wallpaper-client" / "instance.lock"));
+    ClientProcess fourth(options(home()));
+    ASSERT_TRUE(fourth.wait_for_menu(1)) << fourth.stderr_text();
+    EXPECT_EQ(fourth.stderr_text().find("already running"), std::string::npos) << fourth.stderr_text();
+    ASSERT_TRUE(fourth.send_line("quit"));
+    ASSERT_TRUE(fourth.wait_for_exit());
 }
 
 TEST_F(StartupTest, StopSignalsEndWithStatusZero) {

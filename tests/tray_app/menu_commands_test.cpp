@@ -137,6 +137,34 @@ TEST_F(MenuCommandsTest, AFailedEnableIsToldOnceUntilAnEnableWorks) {
     EXPECT_EQ(backend_.notice_ids(), (Ids{"login_item_not_enabled", "login_item_not_enabled"}));
 }
 
+// What macOS 13 and later answer while the user has switched the agent off under Login Items: the
+// file is written, but the system still holds the agent back.
+Status enable_switched_off(const desktop::LoginEntry&) { return make_refused(desktop::kLoginItemSwitchedOffError); }
+Result<bool> never_enabled(const desktop::LoginEntry&) { return false; }
+Status nothing_to_disable(const desktop::LoginEntry&) { return {}; }
+
+TEST_F(MenuCommandsTest, AnAgentSwitchedOffInSystemSettingsIsToldWithItsOwnAdviceAndOpensLoginItems) {
+    static const desktop::LoginItemMethod kSwitchedOff[] = {
+        {desktop::always_applies, never_enabled, enable_switched_off, nothing_to_disable}};
+    app_->launch_at_login =
+        desktop::LaunchAtLogin(kSwitchedOff, desktop::LoginEntry{"Ombrel Wallpaper", "/bin/sh", {}, {}});
+
+    EXPECT_EQ(handle("autostart"),
+              std::string("ERROR - Failed to toggle autostart: ") + desktop::kLoginItemSwitchedOffError + "\n");
+    EXPECT_TRUE(backend_.menu_updates.empty());  // no mark to show
+    ASSERT_EQ(backend_.notices.size(), 1u);
+    const shell::Notice& notice = backend_.notices.front();
+    EXPECT_EQ(notice.id, "login_item_not_enabled");
+    EXPECT_NE(notice.body.find("系统设置 › 通用 › 登录项"), std::string::npos) << notice.body;
+    EXPECT_TRUE(notice.opens_login_items);
+    EXPECT_EQ(notice.action_url, "");
+
+    // Any other failure to switch it on keeps the advice about where the app lives.
+    const shell::Notice moved = notice_for(NoticeReason::login_item_not_enabled, "");
+    EXPECT_NE(moved.body, notice.body);
+    EXPECT_FALSE(moved.opens_login_items);
+}
+
 // Each time the selected feed is chosen again (off, so nothing is downloaded) with
 // the settings file writable or not: a failed save is told once, and again only
 // after a save has worked.

@@ -45,3 +45,18 @@
 #define SOCK_CLOEXEC linux_only_SOCK_CLOEXEC
 #define SOCK_NONBLOCK linux_only_SOCK_NONBLOCK
 #define MSG_NOSIGNAL linux_only_MSG_NOSIGNAL
+
+// C functions glibc declares that Darwin's C library has only from a later macOS, or not at all.
+// glibc declares them without Apple's availability, so they are marked here as the SDK marks them:
+// a call below the version fails (-Wunguarded-availability), as it would on a Mac; one to a function
+// macOS lacks fails wherever it is.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <time.h>
+extern "C" {
+void* aligned_alloc(size_t alignment, size_t size) noexcept __attribute__((availability(macos, introduced = 10.15)));
+int timespec_get(struct timespec* ts, int base) noexcept __attribute__((availability(macos, introduced = 10.15)));
+int posix_fallocate(int fd, off_t offset, off_t len) __attribute__((availability(macos, unavailable)));
+int clock_nanosleep(clockid_t clock, int flags, const struct timespec* request, struct timespec* remain)
+    __attribute__((availability(macos, unavailable)));
+}

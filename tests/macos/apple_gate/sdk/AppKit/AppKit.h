@@ -12,12 +12,34 @@ OMBREL_MACOS(10.0)
 @interface NSResponder : NSObject
 @end
 
+// Windows and screens.
+
+typedef NS_OPTIONS(NSUInteger, NSWindowOcclusionState) {
+    NSWindowOcclusionStateVisible OMBREL_MACOS(10.9) = 1UL << 1,
+};
+
+OMBREL_MACOS(10.0)
+@interface NSWindow : NSResponder
+- (NSRect)frame OMBREL_MACOS(10.0);
+- (NSWindowOcclusionState)occlusionState OMBREL_MACOS(10.9);
+@end
+
+OMBREL_MACOS(10.0)
+@interface NSScreen : NSObject
++ (NSArray<NSScreen*>*)screens OMBREL_MACOS(10.0);
+- (NSRect)frame OMBREL_MACOS(10.0);
+- (NSRect)auxiliaryTopLeftArea OMBREL_MACOS(12.0);
+- (NSRect)auxiliaryTopRightArea OMBREL_MACOS(12.0);
+@end
+
 OMBREL_MACOS(10.0)
 @interface NSView : NSResponder
+- (NSWindow*)window OMBREL_MACOS(10.0);
 @end
 
 OMBREL_MACOS(10.0)
 @interface NSControl : NSView
+- (void)performClick:(id)sender OMBREL_MACOS(10.0);
 @end
 
 @class NSImage;
@@ -39,7 +61,9 @@ typedef NS_ENUM(NSUInteger, NSApplicationTerminateReply) {};
 
 @protocol NSApplicationDelegate <NSObject>
 @optional
+- (void)applicationWillFinishLaunching:(NSNotification*)notification OMBREL_MACOS(10.10);
 - (void)applicationDidFinishLaunching:(NSNotification*)notification OMBREL_MACOS(10.0);
+- (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)flag OMBREL_MACOS(10.0);
 - (NSApplicationTerminateReply)applicationShouldTerminate:(NSApplication*)sender OMBREL_MACOS(10.0);
 @end
 
@@ -97,6 +121,7 @@ OMBREL_MACOS(10.0)
 @interface NSStatusItem : NSObject
 - (NSStatusBar*)statusBar OMBREL_MACOS(10.0);
 - (NSStatusBarButton*)button OMBREL_MACOS(10.10);
+- (BOOL)isVisible OMBREL_MACOS(10.12);
 - (void)setMenu:(NSMenu*)menu OMBREL_MACOS(10.0);
 @end
 

@@ -29,6 +29,20 @@ OMBREL_MACOS(10.0) static inline NSSize NSMakeSize(CGFloat w, CGFloat h) {
     return size;
 }
 
+struct CGPoint {
+    CGFloat x;
+    CGFloat y;
+};
+typedef struct CGPoint CGPoint;
+typedef CGPoint NSPoint;
+
+struct CGRect {
+    CGPoint origin;
+    CGSize size;
+};
+typedef struct CGRect CGRect;
+typedef CGRect NSRect;
+
 typedef NSUInteger NSStringEncoding;
 enum {
     NSUTF8StringEncoding OMBREL_MACOS(10.0) = 4,
@@ -48,6 +62,7 @@ OMBREL_MACOS(10.0)
 OMBREL_MACOS(10.0)
 @interface NSArray<__covariant ObjectType> : NSObject
 - (NSUInteger)count OMBREL_MACOS(10.0);
+- (ObjectType)objectAtIndex:(NSUInteger)index OMBREL_MACOS(10.0);
 @end
 
 OMBREL_MACOS(10.0)
@@ -84,6 +99,23 @@ OMBREL_MACOS(10.0)
            selector:(SEL)aSelector
                name:(NSNotificationName)aName
              object:(id)anObject OMBREL_MACOS(10.0);
+- (void)removeObserver:(id)observer OMBREL_MACOS(10.0);
+@end
+
+// Notifications between processes of one login session.
+OMBREL_MACOS(10.0)
+@interface NSDistributedNotificationCenter : NSNotificationCenter
++ (NSDistributedNotificationCenter*)defaultCenter OMBREL_MACOS(10.0);
+- (void)postNotificationName:(NSNotificationName)name
+                      object:(NSString*)object
+                    userInfo:(NSDictionary*)userInfo
+          deliverImmediately:(BOOL)deliverImmediately OMBREL_MACOS(10.0);
+@end
+
+OMBREL_MACOS(10.0)
+@interface NSBundle : NSObject
++ (NSBundle*)mainBundle OMBREL_MACOS(10.0);
+- (NSString*)bundleIdentifier OMBREL_MACOS(10.0);
 @end
 
 OMBREL_MACOS(10.0)

@@ -15,4 +15,5 @@ typedef NS_ENUM(NSInteger, SMAppServiceStatus) {
 OMBREL_MACOS(13.0)
 @interface SMAppService : NSObject
 + (SMAppServiceStatus)statusForLegacyURL:(NSURL*)url OMBREL_MACOS(13.0);
++ (void)openSystemSettingsLoginItems OMBREL_MACOS(13.0);
 @end
