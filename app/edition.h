@@ -3,6 +3,7 @@
 #include "desktop/desktop_setter.h"
 #include "desktop/login_item.h"
 #include "desktop/url_opener.h"
+#include "tray_app/user_notices.h"
 
 namespace ombrel {
 
@@ -14,6 +15,8 @@ struct Edition {
     desktop::UrlOpenerTable url_openers;
     // What the user can do when no setter applies, in Chinese, for the notice that says so.
     const char* no_desktop_help;
+    // How a setter's refusal is told: where this system lets the user allow it, if it says.
+    NoticeReason picture_refused_as;
 };
 
 const Edition& desktop_edition();

@@ -29,7 +29,7 @@ const Edition& desktop_edition() {
     static const desktop::LoginItemMethod login_items[] = {desktop::xdg_autostart_login_item()};
     static const desktop::UrlOpenerMethod url_openers[] = {desktop::program_opener(desktop::kXdgOpen),
                                                            desktop::program_opener(desktop::kGioOpen)};
-    static const Edition edition{setters, login_items, url_openers, kNoDesktopHelp};
+    static const Edition edition{setters, login_items, url_openers, kNoDesktopHelp, NoticeReason::picture_refused};
     return edition;
 }
 

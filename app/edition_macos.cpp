@@ -12,7 +12,7 @@ const Edition& desktop_edition() {
     static const desktop::SetterMethod setters[] = {desktop::osascript_setter()};
     static const desktop::LoginItemMethod login_items[] = {desktop::launchd_login_item()};
     static const desktop::UrlOpenerMethod url_openers[] = {desktop::launcher_opener()};
-    static const Edition edition{setters, login_items, url_openers, kNoDesktopHelp};
+    static const Edition edition{setters, login_items, url_openers, kNoDesktopHelp, NoticeReason::permission_refused};
     return edition;
 }
 

@@ -14,7 +14,7 @@ const Edition& desktop_edition() {
                                                     desktop::system_parameters_setter()};
     static const desktop::LoginItemMethod login_items[] = {desktop::run_key_login_item()};
     static const desktop::UrlOpenerMethod url_openers[] = {desktop::shell_execute_opener()};
-    static const Edition edition{setters, login_items, url_openers, kNoDesktopHelp};
+    static const Edition edition{setters, login_items, url_openers, kNoDesktopHelp, NoticeReason::picture_refused};
     return edition;
 }
 

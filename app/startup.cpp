@@ -29,7 +29,8 @@ int run_startup(int argc, char** argv) {
     // Where the lines go on a Windows start without standard error.
     // Found once: everything kept in the data directory is handed this.
     const DataDirectory data_directory = DataDirectory::in_home();
-    if (auto log_file = data_directory.file(kLogFileName)) log::set_log_file(log_file.value());
+    if (auto log_file = data_directory.file(kLogFileName))
+        log::set_log_file(log_file.value(), std::string(manifest::PRODUCT_NAME) + " " + std::string(manifest::VERSION));
     // Before the identity and the settings are touched, so a second instance
     // leaves them alone and writes nothing but its own line.
     ShellChoice shell = choose_shell(argc, argv, data_directory);
@@ -50,7 +51,7 @@ int run_startup(int argc, char** argv) {
         return 0;
     }
     // Lives until the process ends, like the app: the setter below reports to it from every thread.
-    auto* notices = new UserNotices(*shell.backend, edition.no_desktop_help);
+    auto* notices = new UserNotices(*shell.backend, edition.no_desktop_help, edition.picture_refused_as);
     PipelineConfig pipeline;
     pipeline.service_base_url = std::string(service_base_url());
     pipeline.data_directory = data_directory;

@@ -12,8 +12,10 @@ void write_log_line(std::string_view line);
 
 // The file (UTF-8 path) for the lines of a process without standard error,
 // handed over at start before the first line; its folder is created when
-// missing. Only the Windows sink uses it: on POSIX the lines go to standard
-// error whatever it is.
-void set_log_file(std::string_view path);
+// missing. The run's lines there start with one naming `program` (name and
+// version) and the local date and time of this call; standard error never
+// gets that line. Only the Windows sink uses it: on POSIX the lines go to
+// standard error whatever it is.
+void set_log_file(std::string_view path, std::string_view program);
 
 }  // namespace ombrel::log

@@ -6,7 +6,7 @@
 
 namespace ombrel::log {
 
-void set_log_file(std::string_view) {}
+void set_log_file(std::string_view, std::string_view) {}
 
 // A closed or broken standard error drops the line.
 void write_log_line(std::string_view line) {

@@ -31,8 +31,21 @@ std::wstring to_native_path(std::string_view utf8_path) {
     return path;
 }
 
-std::string windows_error_text(unsigned long code) {
+namespace {
+
+// Whether a message still holds one of FormatMessage's numbered inserts (%1 … %99):
+// with no arguments to fill them they would reach the reader as placeholders.
+bool has_inserts(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') return true;
+    return false;
+}
+
+// The system's sentence for `code`, without the line break and full stop Windows ends
+// it with (it is quoted inside the program's own lines); empty when there is none.
+std::string system_message(unsigned long code) {
     wchar_t* text = nullptr;
+    // Never expand inserts: the system's texts expect arguments no caller here has.
     DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
     // WinHTTP's own codes (12001-12192) are described by its module, not the system's table.
     HMODULE source = nullptr;
@@ -42,21 +55,41 @@ std::string windows_error_text(unsigned long code) {
     }
     const DWORD length = ::FormatMessageW(flags, source, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string out;
-    if (length > 0 && text != nullptr) {
-        out = from_wide(std::wstring_view(text, length));
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
-    }
+    if (length > 0 && text != nullptr) out = from_wide(std::wstring_view(text, length));
     if (text != nullptr) ::LocalFree(text);
-    if (out.empty()) {
-        char number[64];
-        std::snprintf(number, sizeof number, "Windows error %lu (0x%08lX)", code, code);
-        out = number;
-    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
+        out.pop_back();
+    if (has_inserts(out)) out.clear();
     return out;
+}
+
+}  // namespace
+
+std::string windows_error_text(unsigned long code) {
+    // HRESULTs and NTSTATUS values read in hexadecimal, as their tables list them.
+    char number[32];
+    if (code >= 0x80000000UL)
+        std::snprintf(number, sizeof number, "error 0x%08lX", code);
+    else
+        std::snprintf(number, sizeof number, "error %lu", code);
+    const std::string message = system_message(code);
+    return message.empty() ? std::string(number) : std::string(number) + ": " + message;
 }
 
 AppError windows_error(unsigned long code) { return make_error(windows_error_text(code)); }
 
 AppError last_windows_error() { return windows_error(::GetLastError()); }
+
+bool is_refusal(unsigned long code) {
+    switch (code) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_PRIVILEGE_NOT_HELD:
+        case ERROR_ACCESS_DISABLED_BY_POLICY:
+        case static_cast<unsigned long>(E_ACCESSDENIED):
+        case static_cast<unsigned long>(HRESULT_FROM_WIN32(ERROR_ACCESS_DISABLED_BY_POLICY)):
+        case static_cast<unsigned long>(HRESULT_FROM_WIN32(ERROR_PRIVILEGE_NOT_HELD)): return true;
+        default: return false;
+    }
+}
 
 }  // namespace ombrel::platform

@@ -31,6 +31,11 @@ shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help
                     "macOS 不允许本应用控制它，所以无法设置桌面图片：设置位于“系统设置 › 隐私与安全性 › 自动化”，"
                     "点按此通知即可前往。",
                     kAutomationSettingsUrl};
+        case NoticeReason::picture_refused:
+            return {"picture_refused", "无法设置桌面图片",
+                    "请让管理员解除对更改桌面背景的限制。系统拒绝了本应用更改壁纸（策略、锁定的设置或权限不足），"
+                    "原因详见日志。",
+                    ""};
         case NoticeReason::no_desktop_method:
             return {"no_desktop_method", "无法设置桌面图片", "图片已下载，但本桌面不支持设置壁纸。" + no_desktop_help,
                     ""};
@@ -85,9 +90,9 @@ void UserNotices::picture_outcome(const Status& set) {
     // Any other answer came from a method that applies here.
     clear(NoticeReason::no_desktop_method);
     if (set.ok())
-        clear(NoticeReason::permission_refused);
+        clear(picture_refused_as_);
     else if (set.error_kind() == ErrorKind::refused)
-        raise(NoticeReason::permission_refused);
+        raise(picture_refused_as_);
 }
 
 }  // namespace ombrel

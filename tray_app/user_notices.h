@@ -15,12 +15,13 @@ namespace ombrel {
 // The failures a user can fix and must hear about, not only read in the log.
 enum class NoticeReason {
     permission_refused,      // macOS refused the Apple events that set the picture
+    picture_refused,         // the system refused the picture: access denied, a policy, a locked setting
     no_desktop_method,       // no way of setting the picture applies on this desktop
     choice_not_saved,        // the refresh-mode choice holds now but not after a restart
     login_item_not_enabled,  // launch at login could not be switched on
 };
 
-inline constexpr std::size_t kNoticeReasons = 4;
+inline constexpr std::size_t kNoticeReasons = 5;
 
 // What an unsaved refresh-mode choice did all the same, and why it was not saved:
 // the notice claims only what holds.
@@ -50,8 +51,11 @@ inline shell::Notice notice_for(NoticeReason reason, const std::string& no_deskt
 // the command thread and the refresh workers alike.
 class UserNotices {
 public:
-    UserNotices(shell::Backend& backend, std::string no_desktop_help)
-        : backend_(backend), no_desktop_help_(std::move(no_desktop_help)) {}
+    // A refused picture is told as `picture_refused_as`: the general reason, or one
+    // whose text says where this system lets the user allow it (macOS: permission_refused).
+    UserNotices(shell::Backend& backend, std::string no_desktop_help,
+                NoticeReason picture_refused_as = NoticeReason::picture_refused)
+        : backend_(backend), no_desktop_help_(std::move(no_desktop_help)), picture_refused_as_(picture_refused_as) {}
 
     void raise(NoticeReason reason, ErrorKind cause = ErrorKind::failed);
     void clear(NoticeReason reason);
@@ -65,6 +69,7 @@ public:
 private:
     shell::Backend& backend_;
     std::string no_desktop_help_;
+    NoticeReason picture_refused_as_;
     std::mutex mutex_;
     std::array<bool, kNoticeReasons> told_{};
     UnsavedChoice unsaved_ = UnsavedChoice::this_run_only;  // the text of the next choice_not_saved

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ using Ids = std::vector<std::string>;
 // and again only after a try that shows it cleared.
 TEST(UserNotices, PictureReasonsAreToldOncePerSpellAndAgainOnceTheyCameBack) {
     testing::FakeBackend backend;
-    UserNotices notices(backend, "装一个设置壁纸的程序。");
+    UserNotices notices(backend, "装一个设置壁纸的程序。", NoticeReason::permission_refused);
     struct Step {
         Status outcome;
         Ids added;
@@ -45,9 +46,46 @@ TEST(UserNotices, PictureReasonsAreToldOncePerSpellAndAgainOnceTheyCameBack) {
     EXPECT_EQ(body.substr(body.size() - std::string("装一个设置壁纸的程序。").size()), "装一个设置壁纸的程序。");
 }
 
+// A setter's refusal (access denied, a policy) is told on every edition: as the edition
+// says where to allow it (macOS's Automation pane), or else as the general reason.
+TEST(UserNotices, ARefusedPictureIsToldOnEveryEditionAndOnlyARefusal) {
+    struct Row {
+        std::optional<NoticeReason> edition_says;  // none: the general default
+        Status outcome;
+        Ids added;
+    };
+    const Row rows[] = {
+        {std::nullopt,
+         make_refused("Failed to set wallpaper with SystemParametersInfo: error 5: Access denied"),
+         {"picture_refused"}},
+        {NoticeReason::picture_refused,
+         make_refused("Failed to set wallpaper with IDesktopWallpaper: error 0x80070005"),
+         {"picture_refused"}},
+        {NoticeReason::permission_refused,
+         make_refused("Failed to set wallpaper on macOS: (-1743)"),
+         {"permission_refused"}},
+        {std::nullopt, make_error("Failed to set wallpaper with SystemParametersInfo: error 2: File not found"), {}},
+    };
+    for (const auto& row : rows) {
+        testing::FakeBackend backend;
+        std::optional<UserNotices> notices;
+        if (row.edition_says)
+            notices.emplace(backend, "", *row.edition_says);
+        else
+            notices.emplace(backend, "");
+        notices->picture_outcome(row.outcome);
+        notices->picture_outcome(row.outcome);  // told once
+        EXPECT_EQ(backend.notice_ids(), row.added) << row.outcome.error();
+        notices->picture_outcome(Status{});  // set at last: told again when it comes back
+        notices->picture_outcome(row.outcome);
+        EXPECT_EQ(backend.notice_ids().size(), 2 * row.added.size()) << row.outcome.error();
+    }
+}
+
 TEST(UserNotices, OnlyTheRefusedPermissionOpensSomethingAndThatIsTheAutomationPane) {
-    for (const auto reason : {NoticeReason::permission_refused, NoticeReason::no_desktop_method,
-                              NoticeReason::choice_not_saved, NoticeReason::login_item_not_enabled}) {
+    for (const auto reason :
+         {NoticeReason::permission_refused, NoticeReason::picture_refused, NoticeReason::no_desktop_method,
+          NoticeReason::choice_not_saved, NoticeReason::login_item_not_enabled}) {
         const shell::Notice notice = notice_for(reason, "");
         EXPECT_FALSE(notice.title.empty());
         EXPECT_FALSE(notice.body.empty());

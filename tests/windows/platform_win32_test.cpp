@@ -1,14 +1,20 @@
 // The Win32 file, identity and text wrappers, with names outside ASCII as a
 // Chinese user's profile gives them.
 #include <gtest/gtest.h>
+#include <io.h>
 #include <windows.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "base/log_sink.h"
 #include "platform/directory_files.h"
 #include "platform/file_io.h"
 #include "platform/host_system.h"
@@ -207,6 +213,105 @@ TEST(Win32PlatformTest, AFileSomeoneHasOpenIsNotRemoved) {
     ::CloseHandle(writer);
     EXPECT_TRUE(remove_unless_locked(path));
     EXPECT_FALSE(path_exists(path));
+}
+
+// The process as the Start menu or the login starts a program of the GUI subsystem: no standard error.
+class NoStandardError {
+public:
+    NoStandardError() : saved_(::_dup(2)) { ::_close(2); }
+    ~NoStandardError() {
+        ::_dup2(saved_, 2);
+        ::_close(saved_);
+    }
+    NoStandardError(const NoStandardError&) = delete;
+    NoStandardError& operator=(const NoStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
+std::string run_line_pattern(const std::string& version) {
+    return R"(INFO - Ombrel Wallpaper )" + std::regex_replace(version, std::regex(R"(\.)"), R"(\.)") +
+           R"( started (\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d) \(UTC[+-]\d\d:\d\d\)\n)";
+}
+
+// Each run's lines in the log file follow one line with the version and the local date and time;
+// standard error, where there is one, gets the lines alone.
+TEST(Win32LogFileTest, EachRunStartsWithItsVersionAndLocalTime) {
+    const testing::TempDir temp;
+    const std::filesystem::path file = temp.path() / "数据" / "ombrel-wallpaper-client.log";
+    struct Run {
+        std::string version;
+        bool standard_error;
+        std::size_t filled_before;  // bytes of older runs already in the file
+        std::vector<std::string> lines;
+        std::string file_after;  // a pattern of the whole file
+    };
+    const std::string first = run_line_pattern("1.2.3") + "INFO - 一\nERROR - two\n";
+    const std::string second = first + run_line_pattern("1.2.4") + "WARN - three\n";
+    const Run runs[] = {
+        {"1.2.3", false, 0, {"INFO - 一\n", "ERROR - two\n"}, first},
+        {"1.2.4", false, 0, {"WARN - three\n"}, second},
+        {"1.2.5", true, 0, {"INFO - on standard error\n"}, second},
+        // A full file is moved aside to ….log.1; the new one starts with the run's line too.
+        {"1.2.6",
+         false,
+         1024 * 1024 - 20,
+         {"INFO - after the move\n"},
+         run_line_pattern("1.2.6") + "INFO - after the move\n"},
+    };
+    for (const auto& run : runs) {
+        if (run.filled_before > 0) {
+            std::FILE* out = ::_wfopen(file.c_str(), L"wb");
+            ASSERT_NE(out, nullptr);
+            const std::string filler(run.filled_before, 'x');
+            std::fwrite(filler.data(), 1, filler.size(), out);
+            std::fclose(out);
+        }
+        std::string on_standard_error;
+        {
+            const auto path = file.u8string();
+            log::set_log_file(std::string(path.begin(), path.end()), "Ombrel Wallpaper " + run.version);
+            std::optional<NoStandardError> closed;
+            std::optional<testing::CapturedStderr> captured;
+            if (run.standard_error)
+                captured.emplace();
+            else
+                closed.emplace();
+            for (const auto& line : run.lines) log::write_log_line(line);
+            if (captured) on_standard_error = captured->text();
+        }
+        const std::string text = testing::read_file(file);
+        EXPECT_TRUE(std::regex_match(text, std::regex(run.file_after))) << run.version << ":\n" << text;
+        if (run.standard_error) {
+            EXPECT_EQ(on_standard_error, run.lines.front());
+        }
+        if (run.filled_before > 0) {
+            EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(file).concat(L".1")), run.filled_before);
+        }
+    }
+    // The time is the local time of the run.
+    std::smatch when;
+    const std::string text = testing::read_file(file);
+    ASSERT_TRUE(std::regex_search(text, when, std::regex(run_line_pattern("1.2.6"))));
+    SYSTEMTIME logged{};
+    logged.wYear = static_cast<WORD>(std::stoi(when[1]));
+    logged.wMonth = static_cast<WORD>(std::stoi(when[2]));
+    logged.wDay = static_cast<WORD>(std::stoi(when[3]));
+    logged.wHour = static_cast<WORD>(std::stoi(when[4]));
+    logged.wMinute = static_cast<WORD>(std::stoi(when[5]));
+    logged.wSecond = static_cast<WORD>(std::stoi(when[6]));
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    const auto seconds = [](const SYSTEMTIME& time) {
+        FILETIME file_time{};
+        ::SystemTimeToFileTime(&time, &file_time);
+        return static_cast<double>((static_cast<unsigned long long>(file_time.dwHighDateTime) << 32) |
+                                   file_time.dwLowDateTime) /
+               1e7;
+    };
+    EXPECT_NEAR(seconds(logged), seconds(now), 120.0);
+    log::set_log_file("", "");
 }
 
 }  // namespace
