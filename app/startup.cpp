@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/log_sink.h"
 #include "desktop/desktop_setter.h"
+#include "desktop/system_proxy.h"
 #include "menu/tray_app.h"
 #include "platform/executable_path.h"
 #include "platform/std_streams.h"
@@ -51,6 +52,7 @@ int run_startup(int argc, char** argv) {
     auto* notices = new UserNotices(*shell.backend, edition.no_desktop_help);
     PipelineConfig pipeline;
     pipeline.service_base_url = std::string(service_base_url());
+    pipeline.proxy_for = desktop::system_proxy_for;
     pipeline.set_wallpaper = [setters = edition.setters, notices](const std::string& path) {
         Status set = desktop::set_desktop_picture(setters, path);
         notices->picture_outcome(set);

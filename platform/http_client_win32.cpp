@@ -182,6 +182,18 @@ void set_wait(HINTERNET request, DWORD ms) {
     ::WinHttpSetOption(request, WINHTTP_OPTION_SEND_TIMEOUT, &ms, sizeof ms);
 }
 
+// The request goes through `proxy` ("http://host:port"), or straight when it is empty.
+Status use_proxy(HINTERNET request, const std::string& proxy) {
+    const std::string_view scheme = "http://";
+    const std::wstring name = to_wide(proxy.starts_with(scheme) ? proxy.substr(scheme.size()) : proxy);
+    WINHTTP_PROXY_INFO info{};
+    info.dwAccessType = name.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+    info.lpszProxy = name.empty() ? nullptr : const_cast<wchar_t*>(name.c_str());
+    if (!::WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info))
+        return make_error(windows_error_text(::GetLastError()));
+    return {};
+}
+
 // One hop: what its answer was, and for a redirect where it points.
 struct Hop {
     long status = 0;
@@ -206,6 +218,10 @@ public:
                                             parts.value().https ? WINHTTP_FLAG_SECURE : 0));
         if (!request) return make_error(windows_error_text(::GetLastError()));
         HINTERNET h = request.get();
+        // Judged per hop, as a redirect may lead to one of the exceptions.
+        if (request_.proxy) {
+            if (auto set = use_proxy(h, proxy_url_for(*request_.proxy, url)); !set) return set.error_record();
+        }
 
         DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
         ::WinHttpSetOption(h, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
@@ -233,6 +249,8 @@ public:
 
         Hop hop;
         hop.status = static_cast<long>(status);
+        // Only a proxy asks with 407; the program has no password to give it.
+        if (hop.status == 407) return make_error(std::string(kProxyWantsPassword));
         const auto length = content_length_of(h);
         if (length && *length > request_.max_body_bytes) return make_error(body_limit_error(request_.max_body_bytes));
         if (is_redirect_status(hop.status)) {
@@ -297,10 +315,11 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
     auto headers = header_block(request);
     if (!headers) return headers.error_record();
 
-    // No user agent: only the request's own headers go out besides what HTTP/1.1 needs.
-    Handle session(
-        ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!session)
+    // No user agent: only the request's own headers go out besides what HTTP/1.1 needs. A
+    // proxy the caller chose is set on each request, and the session then looks for none.
+    const DWORD access = request.proxy ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY;
+    Handle session(::WinHttpOpen(nullptr, access, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session && !request.proxy)
         session.reset(::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                     WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return make_error(windows_error_text(::GetLastError()));
