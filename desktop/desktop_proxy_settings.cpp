@@ -18,8 +18,8 @@ std::string proxy_address(std::string_view host, int port, std::string_view sche
     std::string address;
     if (host.find("://") == std::string_view::npos) {
         address.append(scheme).append("://");
-        // A bare IPv6 address needs its brackets before a port can follow.
-        const bool bare_ipv6 = host.find(':') != std::string_view::npos && host.front() != '[';
+        // A bare IPv6 address (two colons at least: "host:port" has one) needs its brackets.
+        const bool bare_ipv6 = host.find(':') != host.rfind(':') && host.front() != '[';
         address.append(bare_ipv6 ? "[" : "").append(host).append(bare_ipv6 ? "]" : "");
     } else {
         address.append(host);

@@ -12,6 +12,7 @@ plain requests ("GET http://host:port/path", sent on to the server with
   POST /_control   {"password": true}   answer every request with 407 from now on
                    {"password": false}  relay again
                    {"clear": true}      forget the recorded requests
+  GET  /_control?password=1&clear=1     the same for a client that sends only GET
 """
 
 import argparse
@@ -21,7 +22,7 @@ import socket
 import sys
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import urlsplit
+from urllib.parse import parse_qs, urlsplit
 
 _lock = threading.Lock()
 _log = []
@@ -127,9 +128,13 @@ class Handler(BaseHTTPRequestHandler):
                 body = json.dumps(_log).encode()
             self.answer(200, body, [("Content-Type", "application/json")])
             return
-        if self.command == "POST" and self.path == "/_control":
-            length = int(self.headers.get("Content-Length", "0"))
-            command = json.loads(self.rfile.read(length) or b"{}")
+        path, _, query = self.path.partition("?")
+        if path == "/_control":
+            if self.command == "POST":
+                length = int(self.headers.get("Content-Length", "0"))
+                command = json.loads(self.rfile.read(length) or b"{}")
+            else:
+                command = {name: values[-1] == "1" for name, values in parse_qs(query).items()}
             with _lock:
                 if "password" in command:
                     _password = bool(command["password"])
