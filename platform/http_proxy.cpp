@@ -112,8 +112,8 @@ std::optional<ParsedAddress> parse_ipv6(std::string_view text) {
     if (!gap && count != 8) return std::nullopt;
     ParsedAddress out;
     out.bits = 128;
-    const int missing = 8 - count;
-    int at = 0;
+    const std::size_t missing = static_cast<std::size_t>(8 - count);
+    std::size_t at = 0;
     for (int i = 0; i < count; ++i) {
         if (gap && i == *gap) at += missing;
         out.bytes[2 * at] = static_cast<std::uint8_t>(groups[i] >> 8);
