@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/log_sink.h"
 #include "desktop/desktop_setter.h"
+#include "desktop/system_proxy.h"
 #include "platform/this_process.h"
 #include "shell/quit_signals.h"
 #include "state/config_file.h"
@@ -55,6 +56,7 @@ int run_startup(int argc, char** argv) {
     PipelineConfig pipeline;
     pipeline.service_base_url = std::string(service_base_url());
     pipeline.data_directory = data_directory;
+    pipeline.proxy_for = desktop::system_proxy_for;
     pipeline.set_wallpaper = [setters = edition.setters, notices](const std::string& path) {
         Status set = desktop::set_desktop_picture(setters, path);
         notices->picture_outcome(set);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/http_proxy.h"
 
 namespace ombrel::platform {
 
@@ -29,6 +30,9 @@ struct HttpRequest {
     // Asked while the transfer runs (about once a second, and at each piece of the
     // body); true abandons it with kTransferCancelled. Unset: never cancelled.
     std::function<bool()> cancelled;
+    // Unset: the client's own default (libcurl: the environment's proxy variables;
+    // WinHTTP: the system's). A proxy that answers 407 ends the request with kProxyWantsPassword.
+    std::optional<HttpProxy> proxy;
 };
 
 inline constexpr std::string_view kTransferCancelled = "the transfer was cancelled";

@@ -87,6 +87,8 @@ struct Exchange {
         long status = 0;
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 100 && status < 200) return true;
+        // Only a proxy asks with 407; the program has no password to give it.
+        if (status == 407) return fail(std::string(kProxyWantsPassword));
         curl_off_t length = -1;
         curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length > 0 && static_cast<unsigned long long>(length) > limit) return fail(body_limit_error(limit));
@@ -167,6 +169,10 @@ void configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchang
 // The text for a failed transfer: which of the time limits ended it, or curl's own description.
 std::string transfer_error(CURL* h, CURLcode code, const char* detail, const HttpRequest& request,
                            std::optional<Clock::time_point> deadline) {
+    // The proxy refused the tunnel (CONNECT) for want of a password.
+    long connect_status = 0;
+    curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &connect_status);
+    if (connect_status == 407) return std::string(kProxyWantsPassword);
     if (code == CURLE_OPERATION_TIMEDOUT) {
         // A little slack for curl's clock, which counts whole milliseconds.
         if (deadline && Clock::now() + std::chrono::milliseconds(100) >= *deadline)
@@ -210,6 +216,13 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
     std::string url = request.url;
     for (int followed = 0;; ++followed) {
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        // Judged per hop, as a redirect may lead to one of the exceptions; "" is no proxy,
+        // whatever the environment says.
+        std::string proxy;
+        if (request.proxy) {
+            proxy = proxy_url_for(*request.proxy, url);
+            curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+        }
         long time_left_ms = 0;  // no limit
         if (deadline) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,62 @@ void set_wait(HINTERNET request, DWORD ms) {
     ::WinHttpSetOption(request, WINHTTP_OPTION_SEND_TIMEOUT, &ms, sizeof ms);
 }
 
+// A session with no user agent (only the request's own headers go out besides what
+// HTTP/1.1 needs), TLS 1.2 and 1.3 where the system knows it. Through `proxy`
+// ("http://host:port", or straight when it is empty) when one is given, else with
+// WinHTTP's own choice. The proxy is named when the session opens: wine ignores
+// WINHTTP_OPTION_PROXY set later.
+Handle open_session(const std::optional<std::string>& proxy) {
+    Handle session;
+    if (!proxy) {
+        session.reset(::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                    WINHTTP_NO_PROXY_BYPASS, 0));
+        if (!session)
+            session.reset(::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                        WINHTTP_NO_PROXY_BYPASS, 0));
+    } else if (proxy->empty()) {
+        session.reset(
+            ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    } else {
+        const std::string_view scheme = "http://";
+        const std::wstring name = to_wide(proxy->starts_with(scheme) ? proxy->substr(scheme.size()) : *proxy);
+        session.reset(
+            ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, name.c_str(), WINHTTP_NO_PROXY_BYPASS, 0));
+    }
+    if (!session) return session;
+    // Windows 8.0's own defaults stop at TLS 1.0; a service may accept 1.2 only. A system
+    // without 1.3 refuses the flag.
+    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+    if (!::WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+        protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+        ::WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+    }
+    return session;
+}
+
+// The sessions of one request: WinHTTP's own choice of proxy, or one session for each
+// way the caller's proxy sends a hop (through it, or straight for an exception).
+class Sessions {
+public:
+    explicit Sessions(const HttpRequest& request) : request_(request) {}
+
+    Result<HINTERNET> for_url(const std::string& url) {
+        std::optional<std::string> proxy;
+        if (request_.proxy) proxy = proxy_url_for(*request_.proxy, url);
+        const std::string key = proxy ? "proxy " + *proxy : "default";
+        if (const auto found = open_.find(key); found != open_.end()) return found->second.get();
+        Handle session = open_session(proxy);
+        if (!session) return make_error(windows_error_text(::GetLastError()));
+        HINTERNET handle = session.get();
+        open_.emplace(key, std::move(session));
+        return handle;
+    }
+
+private:
+    const HttpRequest& request_;
+    std::map<std::string, Handle> open_;
+};
+
 // One hop: what its answer was, and for a redirect where it points.
 struct Hop {
     long status = 0;
@@ -190,15 +248,18 @@ struct Hop {
 
 class Exchange {
 public:
-    Exchange(const HttpRequest& request, HttpBodyReceiver& receiver, HINTERNET session, const std::wstring& headers)
-        : request_(request), receiver_(receiver), session_(session), headers_(headers), timing_(request) {}
+    Exchange(const HttpRequest& request, HttpBodyReceiver& receiver, Sessions& sessions, const std::wstring& headers)
+        : request_(request), receiver_(receiver), sessions_(sessions), headers_(headers), timing_(request) {}
 
     Result<Hop> send(const std::string& url) {
         auto parts = split_url(url);
         if (!parts) return parts.error_record();
         if (timing_.past_deadline()) return make_error(timing_.deadline_error());
 
-        Handle connection(::WinHttpConnect(session_, parts.value().host.c_str(), parts.value().port, 0));
+        // Judged per hop, as a redirect may lead to one of the exceptions.
+        auto session = sessions_.for_url(url);
+        if (!session) return session.error_record();
+        Handle connection(::WinHttpConnect(session.value(), parts.value().host.c_str(), parts.value().port, 0));
         if (!connection) return make_error(windows_error_text(::GetLastError()));
         Handle request(::WinHttpOpenRequest(connection.get(), L"GET", parts.value().path_and_query.c_str(), nullptr,
                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
@@ -232,6 +293,8 @@ public:
 
         Hop hop;
         hop.status = static_cast<long>(status);
+        // Only a proxy asks with 407; the program has no password to give it.
+        if (hop.status == 407) return make_error(std::string(kProxyWantsPassword));
         const auto length = content_length_of(h);
         if (length && *length > request_.max_body_bytes) return make_error(body_limit_error(request_.max_body_bytes));
         if (is_redirect_status(hop.status)) {
@@ -282,7 +345,7 @@ private:
 
     const HttpRequest& request_;
     HttpBodyReceiver& receiver_;
-    HINTERNET session_;
+    Sessions& sessions_;
     const std::wstring& headers_;
     Timing timing_;
 };
@@ -296,22 +359,8 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
     auto headers = header_block(request);
     if (!headers) return headers.error_record();
 
-    // No user agent: only the request's own headers go out besides what HTTP/1.1 needs.
-    Handle session(
-        ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!session)
-        session.reset(::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                    WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!session) return make_error(windows_error_text(::GetLastError()));
-    // TLS 1.2, and 1.3 where the system knows it (a system without it refuses the
-    // flag). Windows 8.0's own defaults stop at TLS 1.0; a service may accept 1.2 only.
-    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
-    if (!::WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
-        protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
-        ::WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
-    }
-
-    Exchange exchange(request, receiver, session.get(), headers.value());
+    Sessions sessions(request);
+    Exchange exchange(request, receiver, sessions, headers.value());
     std::string url = request.url;
     for (int followed = 0;; ++followed) {
         auto hop = exchange.send(url);

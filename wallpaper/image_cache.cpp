@@ -19,6 +19,7 @@ Status download_image(const std::string& url, const std::string& path, const Pip
     request.max_body_bytes = kMaxPictureBytes;
     request.ca_file = config.ca_file;
     request.cancelled = config.cancelled;
+    if (config.proxy_for) request.proxy = config.proxy_for(request.url);
     // A large picture may take long on a slow line; only a stalled transfer is given up.
     request.total_time_limit_seconds = 0;
 

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/result.h"
+#include "platform/http_proxy.h"
 #include "state/data_directory.h"
 #include "wallpaper/picture_cache_limit.h"
 
@@ -25,6 +27,9 @@ struct PipelineConfig {
     std::uintmax_t picture_cache_limit_bytes = kPictureCacheLimitBytes;
     // Asked while a request runs; true abandons it. Set per update by the updater.
     std::function<bool()> cancelled;
+    // The proxy of a request to a URL, asked before each request; unset, or nullopt
+    // from it: the HTTP client's default.
+    std::function<std::optional<platform::HttpProxy>(const std::string& url)> proxy_for;
 };
 
 }  // namespace ombrel

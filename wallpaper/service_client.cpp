@@ -20,6 +20,7 @@ Result<WallpaperInfo> fetch_wallpaper_info(const PipelineConfig& config, Refresh
     request.max_body_bytes = kMaxServiceAnswerBytes;
     request.ca_file = config.ca_file;
     request.cancelled = config.cancelled;
+    if (config.proxy_for) request.proxy = config.proxy_for(request.url);
 
     // The status is not looked at: any answer whose body is a conforming record is taken.
     auto response = platform::http_get(request);

@@ -69,16 +69,16 @@ std::string TestService::base_url() const {
     return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
 }
 
-std::string TestService::control(const std::string& method, const std::string& path, const std::string& body) const {
+std::string loopback_request(int port, const std::string& method, const std::string& path, const std::string& body) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) throw std::runtime_error("socket failed");
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(control_port_));
+    address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
-        throw std::runtime_error("cannot reach the test service");
+        throw std::runtime_error("cannot reach the helper on port " + std::to_string(port));
     }
     const std::string message = method + " " + path + " HTTP/1.0\r\nContent-Type: application/json\r\n" +
                                 "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -86,7 +86,7 @@ std::string TestService::control(const std::string& method, const std::string& p
         const ssize_t wrote = ::write(fd, message.data() + done, message.size() - done);
         if (wrote <= 0) {
             ::close(fd);
-            throw std::runtime_error("cannot write to the test service");
+            throw std::runtime_error("cannot write to the helper on port " + std::to_string(port));
         }
         done += static_cast<std::size_t>(wrote);
     }
@@ -96,9 +96,13 @@ std::string TestService::control(const std::string& method, const std::string& p
     while ((got = ::read(fd, buffer, sizeof buffer)) > 0) answer.append(buffer, static_cast<std::size_t>(got));
     ::close(fd);
     if (answer.compare(0, 12, "HTTP/1.1 200") != 0 && answer.compare(0, 12, "HTTP/1.0 200") != 0)
-        throw std::runtime_error("test service refused " + path + ": " + answer);
+        throw std::runtime_error("the helper refused " + path + ": " + answer);
     const auto body_start = answer.find("\r\n\r\n");
     return body_start == std::string::npos ? std::string() : answer.substr(body_start + 4);
+}
+
+std::string TestService::control(const std::string& method, const std::string& path, const std::string& body) const {
+    return loopback_request(control_port_, method, path, body);
 }
 
 void TestService::set_route(const std::string& path, const nlohmann::json& route) {

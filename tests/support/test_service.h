@@ -34,6 +34,11 @@ struct TestCertificates {
 // Makes fresh certificates in `dir` with the openssl command; throws on failure.
 TestCertificates make_test_certificates(const std::filesystem::path& dir);
 
+// Sends one HTTP/1.0 request to a helper listening on the loopback interface (the
+// control side of the test service or the logging proxy) and returns the body of its
+// 200 answer; throws when there is no such answer.
+std::string loopback_request(int port, const std::string& method, const std::string& path, const std::string& body);
+
 // Runs tests/support/test_service.py on the loopback interface for the object's
 // lifetime. Routes are JSON objects as documented in that script.
 class TestService {

@@ -3,8 +3,9 @@
 #   wine_session.sh start DIR PORT ROUTES SERVICE_SCRIPT PYTHON
 #   wine_session.sh stop DIR
 # start: makes the prefix (WINEPREFIX, under DIR) on first use, keeps one wineserver alive for
-# the run, and starts the test service on PORT with the routes file (its @PORT@ filled in).
-# stop: ends both. HOME, WINEPREFIX and WINEDEBUG come from the test's environment.
+# the run, and starts the test service on PORT with the routes file (its @PORT@ filled in) and
+# the logging proxy beside the service script (logging_proxy.py) on PORT + 1.
+# stop: ends them all. HOME, WINEPREFIX and WINEDEBUG come from the test's environment.
 set -eu
 action=$1
 dir=$2
@@ -32,19 +33,24 @@ start)
     "$python" "$service" --port "$port" --routes "$dir/routes.json" --demo --rotate 3600 \
         </dev/null >"$dir/service.out" 2>"$dir/service.err" &
     echo $! > "$dir/service.pid"
+    "$python" "$(dirname "$service")/logging_proxy.py" --port $((port + 1)) \
+        </dev/null >"$dir/proxy.out" 2>"$dir/proxy.err" &
+    echo $! > "$dir/proxy.pid"
     for _ in $(seq 300); do
-        [ -s "$dir/service.out" ] && exit 0
+        [ -s "$dir/service.out" ] && [ -s "$dir/proxy.out" ] && exit 0
         sleep 0.1
     done
-    echo "the test service did not start:" >&2
-    cat "$dir/service.err" >&2
+    echo "the test service or the logging proxy did not start:" >&2
+    cat "$dir/service.err" "$dir/proxy.err" >&2
     exit 1
     ;;
 stop)
-    if [ -f "$dir/service.pid" ]; then
-        kill "$(cat "$dir/service.pid")" 2>/dev/null || true
-        rm -f "$dir/service.pid"
-    fi
+    for helper in service proxy; do
+        if [ -f "$dir/$helper.pid" ]; then
+            kill "$(cat "$dir/$helper.pid")" 2>/dev/null || true
+            rm -f "$dir/$helper.pid"
+        fi
+    done
     "$wineserver" -k 2>/dev/null || true
     ;;
 *)

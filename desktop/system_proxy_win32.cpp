@@ -1,0 +1,85 @@
+// The proxy of Internet Options, as WinHTTP reports it for the current user, with
+// automatic detection and configuration scripts evaluated by WinHTTP itself. The
+// session's own WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY does this only from Windows 8.1
+// (and not under wine); asking here follows Internet Options on every version.
+#include <windows.h>
+// windows.h first: winhttp.h needs its types.
+#include <winhttp.h>
+
+#include <memory>
+
+#include "desktop/system_proxy.h"
+#include "desktop/windows_proxy_list.h"
+#include "platform/windows_text.h"
+
+namespace ombrel::desktop {
+namespace {
+
+// A string WinHTTP allocated for the caller, freed with GlobalFree as it asks.
+class GlobalText {
+public:
+    explicit GlobalText(LPWSTR text) : text_(text) {}
+    ~GlobalText() {
+        if (text_ != nullptr) ::GlobalFree(text_);
+    }
+    GlobalText(const GlobalText&) = delete;
+    GlobalText& operator=(const GlobalText&) = delete;
+
+    const wchar_t* get() const { return text_; }
+    std::string utf8() const { return text_ != nullptr ? platform::from_wide(text_) : std::string(); }
+
+private:
+    LPWSTR text_;
+};
+
+struct HandleCloser {
+    void operator()(void* handle) const { ::WinHttpCloseHandle(handle); }
+};
+
+// Discovery asks DHCP and DNS; neither it nor fetching a script may hold an update for long.
+constexpr int kAutomaticTimeLimitMs = 10000;
+
+// What automatic detection and the script at `script_url` (either may be off) say for
+// `url`; nullopt when they give no answer (nothing discovered, the script unreachable).
+std::optional<platform::HttpProxy> automatic_proxy(const std::string& url, bool detect, const wchar_t* script_url) {
+    std::unique_ptr<void, HandleCloser> session(
+        ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session) return std::nullopt;
+    ::WinHttpSetTimeouts(session.get(), kAutomaticTimeLimitMs, kAutomaticTimeLimitMs, kAutomaticTimeLimitMs,
+                         kAutomaticTimeLimitMs);
+    WINHTTP_AUTOPROXY_OPTIONS options{};
+    if (detect) {
+        options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+        options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    }
+    if (script_url != nullptr) {
+        options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+        options.lpszAutoConfigUrl = script_url;
+    }
+    WINHTTP_PROXY_INFO info{};
+    const std::wstring wide_url = platform::to_wide(url);
+    const bool answered = ::WinHttpGetProxyForUrl(session.get(), wide_url.c_str(), &options, &info);
+    const GlobalText proxies(info.lpszProxy);
+    const GlobalText bypass(info.lpszProxyBypass);
+    if (!answered) return std::nullopt;
+    if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return platform::HttpProxy{};
+    return windows_proxy_for_url(proxies.utf8(), bypass.utf8(), url);
+}
+
+}  // namespace
+
+std::optional<platform::HttpProxy> system_proxy_for(const std::string& url) {
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
+    if (!::WinHttpGetIEProxyConfigForCurrentUser(&config)) return std::nullopt;
+    const GlobalText script(config.lpszAutoConfigUrl);
+    const GlobalText proxies(config.lpszProxy);
+    const GlobalText bypass(config.lpszProxyBypass);
+    if (config.fAutoDetect || script.get() != nullptr) {
+        if (auto found = automatic_proxy(url, config.fAutoDetect, script.get())) return found;
+        // Without an answer the manual proxy, if one is set, serves, as in Internet Options.
+    }
+    if (proxies.get() != nullptr) return windows_proxy_for_url(proxies.utf8(), bypass.utf8(), url);
+    return std::nullopt;
+}
+
+}  // namespace ombrel::desktop
