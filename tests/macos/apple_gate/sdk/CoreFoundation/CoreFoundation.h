@@ -1,0 +1,87 @@
+// Apple's <CoreFoundation/CoreFoundation.h>, only what the macOS edition uses, each with the
+// availability Apple's documentation gives (see ../README.md).
+#pragma once
+
+#include <ombrel_availability.h>
+
+extern "C" {
+
+typedef unsigned char Boolean;
+typedef unsigned char UInt8;
+typedef signed int SInt32;
+typedef unsigned int UInt32;
+typedef long CFIndex;
+typedef unsigned long CFTypeID;
+typedef double CFTimeInterval;
+typedef CFTimeInterval CFAbsoluteTime;
+typedef UInt32 CFStringEncoding;
+
+typedef const void* CFTypeRef;
+typedef const struct __CFAllocator* CFAllocatorRef;
+typedef const struct __CFString* CFStringRef;
+typedef const struct __CFArray* CFArrayRef;
+typedef const struct __CFDictionary* CFDictionaryRef;
+typedef const struct __CFNumber* CFNumberRef;
+typedef const struct __CFURL* CFURLRef;
+typedef struct __CFError* CFErrorRef;
+typedef struct __CFRunLoop* CFRunLoopRef;
+typedef struct __CFRunLoopSource* CFRunLoopSourceRef;
+typedef CFStringRef CFRunLoopMode;
+
+enum {
+    kCFStringEncodingUTF8 OMBREL_MACOS(10.0) = 0x08000100,
+};
+
+typedef CFIndex CFNumberType;
+enum {
+    kCFNumberIntType OMBREL_MACOS(10.0) = 9,
+};
+
+// A constant string, as Apple's header spells it with clang's builtin.
+#define CFSTR(text) ((CFStringRef)__builtin___CFStringMakeConstantString("" text ""))
+
+OMBREL_MACOS(10.0) void CFRelease(CFTypeRef cf);
+OMBREL_MACOS(10.0) CFTypeRef CFRetain(CFTypeRef cf);
+OMBREL_MACOS(10.0) CFTypeID CFGetTypeID(CFTypeRef cf);
+OMBREL_MACOS(10.0) Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2);
+
+OMBREL_MACOS(10.0) CFTypeID CFStringGetTypeID(void);
+OMBREL_MACOS(10.0) CFIndex CFStringGetLength(CFStringRef theString);
+OMBREL_MACOS(10.0) CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding);
+OMBREL_MACOS(10.0)
+Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
+
+OMBREL_MACOS(10.0) CFTypeID CFArrayGetTypeID(void);
+OMBREL_MACOS(10.0) CFIndex CFArrayGetCount(CFArrayRef theArray);
+OMBREL_MACOS(10.0) const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
+
+OMBREL_MACOS(10.0) CFTypeID CFDictionaryGetTypeID(void);
+OMBREL_MACOS(10.0) const void* CFDictionaryGetValue(CFDictionaryRef theDict, const void* key);
+
+OMBREL_MACOS(10.0) CFTypeID CFNumberGetTypeID(void);
+OMBREL_MACOS(10.0) Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePtr);
+
+OMBREL_MACOS(10.0) CFTypeID CFURLGetTypeID(void);
+OMBREL_MACOS(10.0)
+CFURLRef CFURLCreateWithBytes(CFAllocatorRef allocator, const UInt8* URLBytes, CFIndex length,
+                              CFStringEncoding encoding, CFURLRef baseURL);
+
+OMBREL_MACOS(10.0) CFAbsoluteTime CFAbsoluteTimeGetCurrent(void);
+
+OMBREL_MACOS(10.0) CFRunLoopRef CFRunLoopGetCurrent(void);
+OMBREL_MACOS(10.0) void CFRunLoopAddSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode);
+OMBREL_MACOS(10.0) void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode);
+OMBREL_MACOS(10.0)
+SInt32 CFRunLoopRunInMode(CFRunLoopMode mode, CFTimeInterval seconds, Boolean returnAfterSourceHandled);
+OMBREL_MACOS(10.0) void CFRunLoopStop(CFRunLoopRef rl);
+
+// The client of a stream's (and a configuration script's) callbacks.
+typedef struct {
+    CFIndex version;
+    void* info;
+    void* (*retain)(void* info);
+    void (*release)(void* info);
+    CFStringRef (*copyDescription)(void* info);
+} CFStreamClientContext;
+
+}  // extern "C"
