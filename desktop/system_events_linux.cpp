@@ -46,8 +46,8 @@ bool bus_knows(sd_bus* bus, const char* name) {
     BusError error;
     Message reply;
     int owned = 0;
-    if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "NameHasOwner", error.get(), reply.out(), "s", name) >= 0 &&
+    if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                           error.get(), reply.out(), "s", name) >= 0 &&
         sd_bus_message_read(reply.get(), "b", &owned) >= 0 && owned != 0)
         return true;
     BusError list_error;
@@ -148,7 +148,8 @@ private:
             if (!bus_ && !netlink_.valid()) return;
             pollfd netlink{netlink_.get(), POLLIN, 0};
             if (bus_) {
-                if (!platform::dbus::wait_for_bus(bus_.get(), std::span<pollfd>(&netlink, netlink_.valid() ? 1 : 0))) return;
+                if (!platform::dbus::wait_for_bus(bus_.get(), std::span<pollfd>(&netlink, netlink_.valid() ? 1 : 0)))
+                    return;
             } else if (::poll(&netlink, 1, -1) < 0 && errno != EINTR) {
                 return;
             }

@@ -17,8 +17,8 @@
 
 #include "base/format.h"
 #include "platform/http_client.h"
-#include "platform/network_failure.h"
 #include "platform/http_rules.h"
+#include "platform/network_failure.h"
 #include "platform/wide_text.h"
 #include "platform/windows_error.h"
 
@@ -263,8 +263,7 @@ private:
             if (available == 0) break;
             DWORD got = 0;
             const DWORD wanted = std::min(available, static_cast<DWORD>(buffer.size()));
-            if (!::WinHttpReadData(h, buffer.data(), wanted, &got))
-                return timing_.failure(::GetLastError(), true);
+            if (!::WinHttpReadData(h, buffer.data(), wanted, &got)) return timing_.failure(::GetLastError(), true);
             if (got == 0) break;
             if (got > request_.max_body_bytes - received) return make_error(body_limit_error(request_.max_body_bytes));
             received += got;

@@ -17,7 +17,8 @@ std::chrono::nanoseconds to_nanoseconds(std::uint64_t ticks) {
     }();
     const auto whole = ticks / timebase.denom;
     const auto rest = ticks % timebase.denom;
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(whole * timebase.numer + rest * timebase.numer / timebase.denom));
+    return std::chrono::nanoseconds(
+        static_cast<std::int64_t>(whole * timebase.numer + rest * timebase.numer / timebase.denom));
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ void FeedCatchUp::run() {
             const auto settles_at = rules_.network_settles_at();
             if (!settles_at) break;
             // A later event moves the time on, and a wake cuts the wait short.
-            if (changed_.wait_until(lock, *settles_at, [&] { return ending_ || wake_due_ || rules_.network_settles_at() != settles_at; }))
+            if (changed_.wait_until(lock, *settles_at,
+                                    [&] { return ending_ || wake_due_ || rules_.network_settles_at() != settles_at; }))
                 continue;
             // Asked once settled: an update that ended meanwhile has the last word.
             const bool wanted_network = last_update_wanted_network_();

@@ -66,8 +66,8 @@ void RefreshWorker::stop() {
 
 Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode mode, CancelCheck cancelled) {
     return spawn_refresh_worker(mode, REFRESH_INTERVAL, [&updater, cancelled = std::move(cancelled)](RefreshMode mode) {
-                                    return updater.update_wallpaper(Download::unless_stored, mode, cancelled);
-                                });
+        return updater.update_wallpaper(Download::unless_stored, mode, cancelled);
+    });
 }
 
 Result<RefreshWorker> spawn_refresh_worker(RefreshMode mode, WorkerPause pause,
@@ -75,10 +75,9 @@ Result<RefreshWorker> spawn_refresh_worker(RefreshMode mode, WorkerPause pause,
     RefreshWorker worker;
     worker.control_ = std::make_shared<RefreshWorker::Control>();
     try {
-        worker.handle_ = std::thread([control = worker.control_, mode, pause = std::move(pause),
-                                      update = std::move(update), woke = std::move(woke)] {
-            RefreshWorker::run_loop(control, mode, pause, update, woke);
-        });
+        worker.handle_ =
+            std::thread([control = worker.control_, mode, pause = std::move(pause), update = std::move(update),
+                         woke = std::move(woke)] { RefreshWorker::run_loop(control, mode, pause, update, woke); });
     } catch (const std::system_error& error) {
         return make_error(std::string("failed to spawn thread: ") + error.what());
     }

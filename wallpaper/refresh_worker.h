@@ -76,7 +76,6 @@ Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMod
 // there: `woke` is told, and a new pause begins (the caller updates for the wake, with the
 // wakes it hears of from the system); without `woke` the worker updates at once itself.
 Result<RefreshWorker> spawn_refresh_worker(RefreshMode mode, WorkerPause pause,
-                                           std::function<Status(RefreshMode)> update,
-                                           std::function<void()> woke = {});
+                                           std::function<Status(RefreshMode)> update, std::function<void()> woke = {});
 
 }  // namespace ombrel

@@ -184,7 +184,6 @@ TEST_F(RefreshWorkerTest, SignalsDoNotCutThePauseShort) {
     sigaction(SIGUSR1, &saved, nullptr);
 }
 
-
 // Clocks on which the machine sleeps `asleep` once, after `awake_reads` readings.
 std::function<platform::MachineClocks()> clocks_with_one_sleep(int awake_reads, std::chrono::seconds asleep) {
     auto reads = std::make_shared<std::atomic<int>>(0);
@@ -201,8 +200,8 @@ TEST_F(RefreshWorkerTest, APauseTheMachineSleptThroughEndsAtTheNextClockCheck) {
         std::chrono::seconds asleep;
         bool has_woke;  // the caller updates for a wake
     };
-    for (const Case c : {Case{"slept, told", 40s, true}, Case{"slept, updates itself", 40s, false},
-                         Case{"a short nap", 5s, true}}) {
+    for (const Case c :
+         {Case{"slept, told", 40s, true}, Case{"slept, updates itself", 40s, false}, Case{"a short nap", 5s, true}}) {
         SCOPED_TRACE(c.name);
         auto updates = std::make_shared<Recorder>();
         auto wakes = std::make_shared<std::atomic<int>>(0);
