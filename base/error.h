@@ -12,6 +12,8 @@ enum class ErrorKind {
     unavailable,  // this method does not apply here (its program or desktop is absent)
     refused,      // the system refused permission: only the user can change that
     cancelled,    // a newer choice made this work pointless: nothing to report
+    no_network,   // the service could not be reached (no route, name, connection; a time-out): reported,
+                  // and worth another try once the network is back
 };
 
 // The error record of the system's own code: one message text, shown as is.

@@ -32,6 +32,7 @@ public:
     const AppError& error_record() const { return side<1>(state_); }
     bool unavailable() const { return !ok() && error_kind() == ErrorKind::unavailable; }
     bool cancelled() const { return !ok() && error_kind() == ErrorKind::cancelled; }
+    bool no_network() const { return !ok() && error_kind() == ErrorKind::no_network; }
 
 private:
     // Reading the side that is not there is a programming error and stops the program. (Not
@@ -61,6 +62,7 @@ public:
     const AppError& error_record() const { return *error_; }
     bool unavailable() const { return error_.has_value() && error_->kind == ErrorKind::unavailable; }
     bool cancelled() const { return error_.has_value() && error_->kind == ErrorKind::cancelled; }
+    bool no_network() const { return error_.has_value() && error_->kind == ErrorKind::no_network; }
 
 private:
     std::optional<AppError> error_;
@@ -78,5 +80,8 @@ inline AppError make_refused(std::string text) { return AppError(std::move(text)
 
 // "A newer choice made this pointless": the caller drops it without a word.
 inline AppError make_cancelled(std::string text) { return AppError(std::move(text), ErrorKind::cancelled); }
+
+// "The network is not there": the request never got an answer. Only the HTTP clients decide this.
+inline AppError make_no_network(std::string text) { return AppError(std::move(text), ErrorKind::no_network); }
 
 }  // namespace ombrel

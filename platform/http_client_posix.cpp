@@ -11,6 +11,7 @@
 #include "base/format.h"
 #include "platform/curl_protocol_limit.h"
 #include "platform/http_rules.h"
+#include "platform/network_failure.h"
 
 namespace ombrel::platform {
 
@@ -227,7 +228,8 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
         if (deadline) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
             if (left.count() <= 0)
-                return make_error(transfer_error(h, CURLE_OPERATION_TIMEDOUT, "", request, deadline));
+                return transfer_failure(transfer_error(h, CURLE_OPERATION_TIMEDOUT, "", request, deadline),
+                                        CURLE_OPERATION_TIMEDOUT);
             time_left_ms = static_cast<long>(left.count());
         }
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, time_left_ms);
@@ -238,7 +240,7 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
         if (code == CURLE_ABORTED_BY_CALLBACK && request.cancelled && request.cancelled())
             return make_error(std::string(kTransferCancelled));
         if (exchange.failure) return make_error(*exchange.failure);
-        if (code != CURLE_OK) return make_error(transfer_error(h, code, detail, request, deadline));
+        if (code != CURLE_OK) return transfer_failure(transfer_error(h, code, detail, request, deadline), code);
 
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -20,6 +20,7 @@
 #include "base/format.h"
 #include "platform/http_client.h"
 #include "platform/http_rules.h"
+#include "platform/network_failure.h"
 #include "platform/windows_text.h"
 
 namespace ombrel::platform {
@@ -160,14 +161,14 @@ public:
         return http_rules::low_speed_error(request_.low_speed_limit_bytes, request_.low_speed_time_seconds);
     }
 
-    // The text for a WinHTTP failure: which time limit ended it, or the system's description.
-    std::string failure(DWORD code, bool connected) const {
+    // A WinHTTP failure: which time limit ended it, or the system's description.
+    AppError failure(DWORD code, bool connected) const {
         // wine reports the socket's own time-out (WSAETIMEDOUT) where Windows says ERROR_WINHTTP_TIMEOUT.
         if (code == ERROR_WINHTTP_TIMEOUT || code == WSAETIMEDOUT) {
-            if (past_deadline()) return deadline_error();
-            if (connected && low_speed_guard()) return low_speed_error();
+            if (past_deadline()) return make_no_network(deadline_error());
+            if (connected && low_speed_guard()) return make_no_network(low_speed_error());
         }
-        return windows_error_text(code);
+        return transfer_failure(windows_error_text(code), static_cast<long>(code));
     }
 
 private:
@@ -254,7 +255,7 @@ public:
     Result<Hop> send(const std::string& url) {
         auto parts = split_url(url);
         if (!parts) return parts.error_record();
-        if (timing_.past_deadline()) return make_error(timing_.deadline_error());
+        if (timing_.past_deadline()) return make_no_network(timing_.deadline_error());
 
         // Judged per hop, as a redirect may lead to one of the exceptions.
         auto session = sessions_.for_url(url);
@@ -281,9 +282,9 @@ public:
         set_wait(h, timing_.wait_ms());
         if (!::WinHttpSendRequest(h, headers_.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers_.c_str(),
                                   headers_.empty() ? 0 : static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
-            return make_error(timing_.failure(::GetLastError(), false));
+            return timing_.failure(::GetLastError(), false);
         set_wait(h, timing_.wait_ms());
-        if (!::WinHttpReceiveResponse(h, nullptr)) return make_error(timing_.failure(::GetLastError(), true));
+        if (!::WinHttpReceiveResponse(h, nullptr)) return timing_.failure(::GetLastError(), true);
 
         DWORD status = 0;
         DWORD size = sizeof status;
@@ -320,12 +321,11 @@ private:
             set_wait(h, timing_.wait_ms());
             // Only what has arrived: a read asked for more may wait until it is all there.
             DWORD available = 0;
-            if (!::WinHttpQueryDataAvailable(h, &available)) return make_error(timing_.failure(::GetLastError(), true));
+            if (!::WinHttpQueryDataAvailable(h, &available)) return timing_.failure(::GetLastError(), true);
             if (available == 0) break;
             DWORD got = 0;
             const DWORD wanted = std::min(available, static_cast<DWORD>(buffer.size()));
-            if (!::WinHttpReadData(h, buffer.data(), wanted, &got))
-                return make_error(timing_.failure(::GetLastError(), true));
+            if (!::WinHttpReadData(h, buffer.data(), wanted, &got)) return timing_.failure(::GetLastError(), true);
             if (got == 0) break;
             if (got > request_.max_body_bytes - received) return make_error(body_limit_error(request_.max_body_bytes));
             received += got;
@@ -333,8 +333,8 @@ private:
                 if (auto appended = receiver->append(std::string_view(buffer.data(), got)); !appended)
                     return appended.error_record();
             }
-            if (!timing_.count(got)) return make_error(timing_.low_speed_error());
-            if (timing_.past_deadline()) return make_error(timing_.deadline_error());
+            if (!timing_.count(got)) return make_no_network(timing_.low_speed_error());
+            if (timing_.past_deadline()) return make_no_network(timing_.deadline_error());
         }
         // A connection closed early ends the body without an error from WinHTTP.
         if (announced && received != *announced)

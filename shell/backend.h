@@ -38,6 +38,11 @@ public:
     // Ends the process at once with the status, from any thread.
     [[noreturn]] virtual void exit(int code) = 0;
 
+    // Calls `resumed` on the loop's thread each time the machine resumes from sleep, where
+    // the tray's window is what hears of it (Windows: WM_POWERBROADCAST); elsewhere nothing.
+    // Called once, from on_ready.
+    virtual void watch_resume(std::function<void()> resumed) { static_cast<void>(resumed); }
+
     // Whether a chosen "quit" waits for the commands chosen before it (the console:
     // scripted input is handled in order) instead of ending at once (tray shells).
     virtual bool quit_waits_for_commands() const { return false; }

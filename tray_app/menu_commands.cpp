@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "desktop/url_opener.h"
 #include "state/config_file.h"
+#include "tray_app/feed_updates.h"
 #include "tray_app/tray_menu.h"
 #include "wallpaper/refresh_worker.h"
 
@@ -43,6 +44,7 @@ Status apply_refresh_mode(TrayApp& app, const ModeChoice& choice) {
         // Its update, if one runs, was cancelled by this choice: the wait is short.
         state.worker.reset();
         state.refresh_mode = mode;
+        state.generation = choice.generation;
         // Logs its own outcome; a failed save does not stop the command.
         saved = save_config(data_directory, mode);
         if (saved) app.notices.clear(NoticeReason::choice_not_saved);
@@ -58,14 +60,13 @@ Status apply_refresh_mode(TrayApp& app, const ModeChoice& choice) {
         tell_unsaved(Status{});
         return {};
     }
-    const CancelCheck cancelled = app.refresh.cancel_check(choice.generation);
-    Status updated = app.wallpaper.update_wallpaper(Download::forced, mode, cancelled);
+    Status updated = update_feed(app, Download::forced, mode, choice.generation);
     if (updated.cancelled()) return updated;  // a newer choice's command follows
     tell_unsaved(updated);
     // Started even when the update failed (offline, setter refused): the feed
     // stays selected, and its worker's cycles are what retries it. Refresh-mode choices
     // run one after another, so no newer one has stored a worker meanwhile.
-    auto worker = spawn_refresh_worker(app.wallpaper, mode, cancelled);
+    auto worker = spawn_feed_worker(app, mode, choice.generation);
     if (!worker) return updated.ok() ? worker.error_record() : updated;
     const std::lock_guard<std::mutex> lock(app.refresh.mutex);
     app.refresh.state.worker = std::move(worker).value();
@@ -74,11 +75,10 @@ Status apply_refresh_mode(TrayApp& app, const ModeChoice& choice) {
 
 void restore_refresh_mode(TrayApp& app, RefreshMode start_mode, std::uint64_t generation) {
     // The lock is taken only after the restore, so the network exchange runs without it.
-    const CancelCheck cancelled = app.refresh.cancel_check(generation);
-    const auto restored = app.wallpaper.update_wallpaper(Download::forced, start_mode, cancelled);
+    const auto restored = update_feed(app, Download::forced, start_mode, generation);
     if (!restored) LOG_ERROR("Failed to restore wallpaper on startup: {}", restored.error());
     const std::lock_guard<std::mutex> lock(app.refresh.mutex);
-    auto worker = spawn_refresh_worker(app.wallpaper, start_mode, cancelled);
+    auto worker = spawn_feed_worker(app, start_mode, generation);
     if (!worker) {
         LOG_ERROR("Failed to restore wallpaper on startup: {}", worker.error());
         return;

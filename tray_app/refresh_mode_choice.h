@@ -15,6 +15,7 @@ namespace ombrel {
 struct AppState {
     std::optional<RefreshWorker> worker;
     RefreshMode refresh_mode = RefreshMode::none;
+    std::uint64_t generation = 0;  // the choice that put refresh_mode in effect
 };
 
 // What a click on a feed item decided on the loop's thread, handed to the command
@@ -45,12 +46,22 @@ public:
         return [this, generation] { return generation_.load() != generation; };
     }
 
+    // Every update of the chosen feed says here how it ended (the choice's own, the
+    // restore, the worker's, a catch-up after a wake): an update for an older choice, or
+    // one cancelled, says nothing. Callable from any thread.
+    void note_update(std::uint64_t generation, const Status& outcome);
+    // Whether the last update of the chosen feed failed for want of a network; false
+    // before the chosen feed's first update.
+    bool last_update_wanted_network() const;
+
     std::mutex mutex;  // guards `state`; the menu is rebuilt under it
     AppState state;
 
 private:
     RefreshMode chosen_;  // the loop's thread's
     std::atomic<std::uint64_t> generation_{0};
+    mutable std::mutex outcome_mutex_;  // a new choice and a late outcome do not cross
+    bool last_wanted_network_ = false;
 };
 
 // The mode a choice of the feed `requested` leads to from `current`.

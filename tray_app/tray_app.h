@@ -1,10 +1,13 @@
 #pragma once
 
+#include <mutex>
 #include <utility>
 
 #include "desktop/login_item.h"
 #include "desktop/url_opener.h"
 #include "shell/backend.h"
+#include "tray_app/feed_catch_up.h"
+#include "tray_app/feed_updates.h"
 #include "tray_app/refresh_mode_choice.h"
 #include "tray_app/user_notices.h"
 #include "wallpaper/wallpaper_updater.h"
@@ -22,6 +25,14 @@ struct TrayApp {
           url_openers(openers),
           launch_at_login(std::move(login)),
           refresh(start_mode) {}
+    TrayApp(const TrayApp&) = delete;
+    TrayApp& operator=(const TrayApp&) = delete;
+    // The worker goes first: it tells the catch-up of a wake, and the catch-up updates
+    // through the rest. (The program's app lives until the process ends.)
+    ~TrayApp() {
+        const std::lock_guard<std::mutex> lock(refresh.mutex);
+        refresh.state.worker.reset();
+    }
 
     shell::Backend& backend;
     // What the user must hear about; the picture setter reports to it too.
@@ -32,6 +43,10 @@ struct TrayApp {
     desktop::LaunchAtLogin launch_at_login;
     // The refresh mode: chosen on the loop's thread, in effect with its worker under its lock.
     RefreshModeChoice refresh;
+    // Updates the chosen feed after a wake or when the network is back; the system's
+    // watches and the workers tell it (app/setup.cpp). Last, so it ends first.
+    FeedCatchUp catch_up{[this] { update_chosen_feed(*this); },
+                         [this] { return refresh.last_update_wanted_network(); }};
 };
 
 }  // namespace ombrel

@@ -61,7 +61,8 @@ Status WallpaperUpdater::update_locked(Download download, RefreshMode mode, cons
     if (cancelled) config.cancelled = cancelled;
     auto info = fetch_wallpaper_info(config, mode);
     if (superseded()) return cancelled_update();
-    if (!info) return make_error(log_safe_text(info.error()));
+    // Made safe for the log, its kind kept: whether the network was missing is decided by the HTTP client.
+    if (!info) return AppError(log_safe_text(info.error()), info.error_kind());
     const WallpaperInfo& picture = info.value();
 
     if (download == Download::unless_stored) {
@@ -83,7 +84,7 @@ Status WallpaperUpdater::update_locked(Download download, RefreshMode mode, cons
     auto downloaded = download_image(picture.url, path.value(), config);
     // Checked under the update lock: no update of a newer choice can have set its picture yet.
     if (superseded()) return cancelled_update();
-    if (!downloaded) return make_error(log_safe_text(downloaded.error()));
+    if (!downloaded) return AppError(log_safe_text(downloaded.error()), downloaded.error_kind());
     LOG_INFO("Downloaded wallpaper: {}", picture.file_name);
     return set_picture(path.value(), picture.file_name, mode);
 }

@@ -240,6 +240,11 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         follow_scale();
         return ::DefWindowProcW(window_, message, wparam, lparam);
     }
+    if (message == WM_POWERBROADCAST) {
+        // Windows may send both for one resume; the catch-up takes one wake a minute.
+        if ((wparam == PBT_APMRESUMEAUTOMATIC || wparam == PBT_APMRESUMESUSPEND) && resumed_) resumed_();
+        return TRUE;
+    }
     if (message == WM_CLOSE) {
         // Asked to end from outside (an uninstaller, taskkill): as 退出 does, with
         // the icon removed. Left to DefWindowProc the window would go and the

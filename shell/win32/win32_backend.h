@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "shell/backend.h"
 
@@ -34,6 +35,8 @@ public:
     [[noreturn]] void run(std::function<void()> on_ready, std::function<void(const std::string& id)> on_click) override;
     // Removes the icon (else it lingers until the pointer passes over it), then ends the process.
     [[noreturn]] void exit(int code) override;
+    // PBT_APMRESUMEAUTOMATIC (every resume) and PBT_APMRESUMESUSPEND (one the user started).
+    void watch_resume(std::function<void()> resumed) override { resumed_ = std::move(resumed); }
 
 private:
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -60,6 +63,7 @@ private:
     std::mutex menu_mutex_;  // the model is read by the loop and replaced through set_menu
     MenuModel menu_;
     std::function<void(const std::string& id)> on_click_;
+    std::function<void()> resumed_;  // the loop's thread's
 };
 
 }  // namespace ombrel::shell::win32

@@ -1,5 +1,6 @@
 #include "platform/http_client.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/network_failure.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
 
@@ -285,6 +287,38 @@ TEST_F(HttpClientTest, ReportsConnectionFailuresWithCurlsDescription) {
     auto response = http_get(request);
     ASSERT_FALSE(response.ok());
     EXPECT_EQ(response.error().rfind("Couldn't connect to server: ", 0), 0u) << response.error();
+}
+
+// A transfer that never reached a server says so by its kind, never by its text; an
+// answer, whatever its status or body, is not a missing network.
+TEST_F(HttpClientTest, SaysWhenATransferFailedForWantOfANetwork) {
+    service_->set_route("/late", {{"body", "late"}, {"delay", 3}});
+    service_->set_route("/big", {{"body_size", 2048}});
+    struct Case {
+        const char* name;
+        std::string url;
+        long time_limit_seconds;
+        bool no_network;
+    };
+    const Case cases[] = {
+        {"connection refused", "http://127.0.0.1:1/today", 60, true},
+        {"no answer in time", service_->url("/late"), 1, true},
+        {"an answer over the size limit", service_->url("/big"), 60, false},
+    };
+    for (const Case& c : cases) {
+        HttpRequest request;
+        request.url = c.url;
+        request.total_time_limit_seconds = c.time_limit_seconds;
+        request.max_body_bytes = 1024;
+        auto response = http_get(request);
+        ASSERT_FALSE(response.ok()) << c.name;
+        EXPECT_EQ(response.no_network(), c.no_network) << c.name << ": " << response.error();
+    }
+    // What libcurl says of a name or a connection it could not make, and of what is no network fault.
+    for (const CURLcode code : {CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_RESOLVE_PROXY, CURLE_RECV_ERROR})
+        EXPECT_TRUE(means_no_network(code)) << curl_easy_strerror(code);
+    for (const CURLcode code : {CURLE_PEER_FAILED_VERIFICATION, CURLE_WRITE_ERROR, CURLE_GOT_NOTHING})
+        EXPECT_FALSE(means_no_network(code)) << curl_easy_strerror(code);
 }
 
 TEST(HttpClientTlsTest, TrustsTheGivenCaAndNothingElse) {

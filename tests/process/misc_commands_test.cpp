@@ -8,6 +8,14 @@
 namespace ombrel::testing {
 namespace {
 
+// The client's lines but the system watch's own, which may come at any time after the start.
+std::vector<std::string> lines_but_the_watch(const ClientProcess& client) {
+    std::vector<std::string> lines;
+    for (const std::string& line : client.stderr_lines())
+        if (!starts_with(line, "INFO - Not watching for ")) lines.push_back(line);
+    return lines;
+}
+
 using UnknownIdTest = ClientFixture;
 
 TEST_F(UnknownIdTest, EachUnknownIdGivesOneWarningAndNothingElse) {
@@ -16,7 +24,7 @@ TEST_F(UnknownIdTest, EachUnknownIdGivesOneWarningAndNothingElse) {
     ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
     // The menu (standard output) may be read before the start's log lines (standard error).
     ASSERT_TRUE(client.wait_for_stderr_prefix("INFO - Using device UUID: ")) << client.stderr_text();
-    const auto lines_at_start = client.stderr_lines().size();
+    const auto lines_at_start = lines_but_the_watch(client).size();
 
     struct Case {
         const char* id;
@@ -36,7 +44,7 @@ TEST_F(UnknownIdTest, EachUnknownIdGivesOneWarningAndNothingElse) {
     }
     quit_with_status_zero(client);
 
-    const auto lines = client.stderr_lines();
+    const auto lines = lines_but_the_watch(client);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(lines_at_start), lines.end()),
               expected);
     EXPECT_EQ(client.menus().size(), 1u);

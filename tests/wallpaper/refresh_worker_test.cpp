@@ -4,9 +4,11 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_env.h"
@@ -180,6 +182,46 @@ TEST_F(RefreshWorkerTest, SignalsDoNotCutThePauseShort) {
     worker.stop();
     EXPECT_GE(recorder->calls[0].first - started, 500ms);
     sigaction(SIGUSR1, &saved, nullptr);
+}
+
+// Clocks on which the machine sleeps `asleep` once, after `awake_reads` readings.
+std::function<platform::MachineClocks()> clocks_with_one_sleep(int awake_reads, std::chrono::seconds asleep) {
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    return [reads, awake_reads, asleep] {
+        platform::MachineClocks now = platform::read_machine_clocks();
+        if (reads->fetch_add(1) >= awake_reads) now.passed += asleep;
+        return now;
+    };
+}
+
+TEST_F(RefreshWorkerTest, APauseTheMachineSleptThroughEndsAtTheNextClockCheck) {
+    struct Case {
+        const char* name;
+        std::chrono::seconds asleep;
+        bool has_woke;  // the caller updates for a wake
+    };
+    for (const Case c :
+         {Case{"slept, told", 40s, true}, Case{"slept, updates itself", 40s, false}, Case{"a short nap", 5s, true}}) {
+        SCOPED_TRACE(c.name);
+        auto updates = std::make_shared<Recorder>();
+        auto wakes = std::make_shared<std::atomic<int>>(0);
+        WorkerPause pause(1h);
+        pause.clock_check = 20ms;
+        pause.read_clocks = clocks_with_one_sleep(3, c.asleep);
+        std::function<void()> woke;
+        if (c.has_woke) woke = [wakes] { ++*wakes; };
+        RefreshWorker worker =
+            spawn_refresh_worker(RefreshMode::china, pause, updates->update_fn(updates), woke).value();
+        const bool slept = c.asleep >= WorkerPause::kSleepAfterWhichToCatchUp;
+        if (slept && !c.has_woke) {
+            EXPECT_TRUE(updates->wait_for_calls(1, 5s));
+        } else {
+            std::this_thread::sleep_for(300ms);
+            EXPECT_EQ(updates->call_count(), 0u);
+        }
+        worker.stop();
+        EXPECT_EQ(*wakes, slept && c.has_woke ? 1 : 0);
+    }
 }
 
 }  // namespace

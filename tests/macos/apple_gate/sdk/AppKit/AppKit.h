@@ -88,6 +88,7 @@ OMBREL_MACOS(10.0)
 @end
 
 APPKIT_EXTERN NSNotificationName const NSWorkspaceActiveSpaceDidChangeNotification OMBREL_MACOS(10.6);
+APPKIT_EXTERN NSNotificationName const NSWorkspaceDidWakeNotification OMBREL_MACOS(10.0);
 
 // Menus.
 

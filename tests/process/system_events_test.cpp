@@ -1,0 +1,117 @@
+// The Linux system bus: logind's wake and NetworkManager's state bring the chosen feed
+// up to date, on a bus of the test's own with stand-ins owning the two services' names.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tests/process/client_fixture.h"
+#include "tests/support/background_process.h"
+#include "tests/support/private_session_bus.h"
+
+namespace ombrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SystemEventsTest : public ClientFixture {
+protected:
+    SystemEventsTest() {
+        write_file(dir_.path() / "bus.conf", private_bus_config("unix:path=" + (dir_.path() / "bus").string()));
+        bus_ = std::make_unique<BackgroundProcess>(
+            std::vector<std::string>{"/usr/bin/dbus-daemon", "--config-file=" + (dir_.path() / "bus.conf").string(),
+                                     "--nofork", "--print-address=1"},
+            true);
+        address_ = bus_->read_line();
+        services_ = std::make_unique<BackgroundProcess>(std::vector<std::string>{
+            "/usr/bin/python3", std::string(OMBREL_TEST_SUPPORT_DIR) + "/fake_system_services.py", address_});
+        EXPECT_EQ(services_->read_line(), "ready");
+    }
+
+    ClientOptions options_on_bus() const {
+        ClientOptions opts = options();
+        opts.extra_env["DBUS_SYSTEM_BUS_ADDRESS"] = address_;
+        return opts;
+    }
+
+    // Makes a stand-in send its signal, e.g. "state 70".
+    void emit(const std::string& command) {
+        const std::string call = "/usr/bin/dbus-send --bus=" + shell_quote(address_) +
+                                 " --print-reply --dest=org.freedesktop.login1 /ombrel/test org.ombrel.Test.Emit " +
+                                 shell_quote("string:" + command) + " >/dev/null";
+        ASSERT_EQ(std::system(call.c_str()), 0) << command;
+    }
+
+    std::size_t requests_for_global() { return service().requests_for(kGlobal.service_path).size(); }
+
+    // Waits until the service has had `count` requests for the feed.
+    bool wait_for_requests(std::size_t count, std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (requests_for_global() < count) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+
+    TempDir dir_;
+    std::unique_ptr<BackgroundProcess> bus_;
+    std::string address_;
+    std::unique_ptr<BackgroundProcess> services_;
+};
+
+TEST_F(SystemEventsTest, AnOfflineStartSetsThePictureSoonAfterNetworkManagerIsConnected) {
+    save_mode("global");
+    ClientProcess client(options_on_bus());
+    ASSERT_TRUE(client.wait_for_stderr_prefix("INFO - Restored refresh mode: global")) << client.stderr_text();
+    ASSERT_TRUE(client.wait_for_stderr_prefix("ERROR - Failed to restore wallpaper on startup: "));
+
+    start_service();
+    emit("state 20");
+    emit("state 70");
+    const auto connected = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.wait_for_stderr_prefix("INFO - Wallpaper set successfully", 5s)) << client.stderr_text();
+    EXPECT_LT(std::chrono::steady_clock::now() - connected, 5s);
+    EXPECT_EQ(requests_for_global(), 1u);
+    EXPECT_EQ(osascript_calls().size(), 1u);
+
+    // Up to date now: the network coming back again asks nothing.
+    emit("state 70");
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(requests_for_global(), 1u);
+    quit_with_status_zero(client);
+}
+
+TEST_F(SystemEventsTest, AWakeAsksForTheFeedAtOnceAndNothingComesBetweenRestoreAndWake) {
+    start_service();
+    save_mode("global");
+    ClientProcess client(options_on_bus());
+    ASSERT_TRUE(client.wait_for_stderr_prefix("INFO - Restored refresh mode: global")) << client.stderr_text();
+    ASSERT_EQ(requests_for_global(), 1u);
+
+    emit("sleep true");
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(requests_for_global(), 1u) << "going to sleep asks nothing";
+    emit("sleep false");
+    EXPECT_TRUE(wait_for_requests(2, 5s)) << client.stderr_text();
+    // The picture is stored already: asked for, not downloaded again.
+    EXPECT_EQ(service().requests_for(picture_path_on_service(kGlobal)).size(), 1u);
+    quit_with_status_zero(client);
+}
+
+TEST_F(SystemEventsTest, ABurstOfStateChangesMakesOneUpdate) {
+    save_mode("global");
+    ClientProcess client(options_on_bus());
+    ASSERT_TRUE(client.wait_for_stderr_prefix("ERROR - Failed to restore wallpaper on startup: "));
+    start_service();
+    for (int i = 0; i < 10; ++i) emit(i % 2 == 0 ? "state 70" : "state 20");
+    ASSERT_TRUE(wait_for_requests(1, 5s)) << client.stderr_text();
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(requests_for_global(), 1u);
+    quit_with_status_zero(client);
+}
+
+}  // namespace
+}  // namespace ombrel::testing
