@@ -17,11 +17,12 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The main thread, the command thread and one worker; ThreadSanitizer's runtime may add one of its own.
+// The main thread, the command thread, one worker and the watch of wake and network events;
+// ThreadSanitizer's runtime may add one of its own.
 #if defined(__SANITIZE_THREAD__)
-constexpr int kSteadyThreads = 4;
+constexpr int kSteadyThreads = 5;
 #else
-constexpr int kSteadyThreads = 3;
+constexpr int kSteadyThreads = 4;
 #endif
 
 class CommandThreadTest : public ClientFixture {
@@ -36,7 +37,7 @@ protected:
 
 // Four hundred feed clicks, as fast as they come: each new choice cancels the
 // one before, stopped workers are joined, so the program never holds more than
-// its main thread, the command thread and one worker; the last choice wins.
+// its main thread, the command thread, one worker and the events watch; the last choice wins.
 TEST_F(CommandThreadTest, HundredsOfFeedClicksLeaveAtMostThreeThreadsAndTheLastChoiceWins) {
     start_service();
     ClientProcess client(options());

@@ -110,7 +110,11 @@ TEST_F(StartupTest, WithoutHomeTheIdentityFailsButTheMenuStillAppears) {
     ASSERT_TRUE(client.send_line("quit"));
     ASSERT_TRUE(client.wait_for_exit());
     // Without a data directory there is no single-instance lock either: one warning, and it runs.
-    EXPECT_EQ(client.stderr_lines(),
+    // What the events watch says it leaves out depends on the machine's buses.
+    std::vector<std::string> lines;
+    for (const auto& line : client.stderr_lines())
+        if (!line.starts_with("INFO - Not watching for ")) lines.push_back(line);
+    EXPECT_EQ(lines,
               (std::vector<std::string>{
                   "WARN - Cannot take the single-instance lock, so a second instance may start: environment variable "
                   "not found",
