@@ -19,7 +19,6 @@
 #include "base/log.h"
 #include "desktop/system_events.h"
 #include "platform/dbus/connection.h"
-#include "platform/dbus/connection.h"
 #include "platform/dbus/handles.h"
 #include "platform/error_text.h"
 #include "platform/unique_fd.h"

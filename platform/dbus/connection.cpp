@@ -54,7 +54,6 @@ Result<Bus> open_session_bus(std::chrono::milliseconds timeout) {
     return wait_until_ready(std::move(bus), timeout);
 }
 
-
 namespace {
 
 using std::chrono::microseconds;

@@ -26,7 +26,6 @@ inline constexpr std::chrono::milliseconds kOpenTimeout{5000};
 // refusing or stalled bus fails here, after `timeout` at the most.
 Result<Bus> open_session_bus(std::chrono::milliseconds timeout = kOpenTimeout);
 
-
 // Waits until the bus has something to process, one of `others` is ready (their
 // `revents` are set), or `deadline` passes; sd-bus's own deadlines (a pending
 // call's timeout) end the wait too. With neither deadline it waits for good, so an
