@@ -14,6 +14,7 @@ enum class ErrorKind {
     cancelled,    // a newer choice made this work pointless: nothing to report
     no_network,   // the service could not be reached (no route, name, connection; a time-out): reported,
                   // and worth another try once the network is back
+    no_space,     // the disk (or the user's quota) is full: freeing room may let it succeed
 };
 
 // The error record of the system's own code: one message text, shown as is.

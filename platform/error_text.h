@@ -10,7 +10,8 @@ namespace ombrel::platform {
 // call from several threads at once (strerror may share one buffer between them).
 std::string error_text(int errnum);
 
-// An error whose message is the system's description of `errnum`, and nothing else.
+// An error whose message is the system's description of `errnum`, and nothing
+// else. A full disk or quota (ENOSPC, EDQUOT) is of the kind no_space.
 AppError os_error(int errnum);
 
 }  // namespace ombrel::platform

@@ -1,5 +1,6 @@
 #include "platform/error_text.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace ombrel::platform {
@@ -19,6 +20,9 @@ std::string error_text(int errnum) {
     return text;
 }
 
-AppError os_error(int errnum) { return make_error(error_text(errnum)); }
+AppError os_error(int errnum) {
+    const bool no_space = errnum == ENOSPC || errnum == EDQUOT;
+    return AppError(error_text(errnum), no_space ? ErrorKind::no_space : ErrorKind::failed);
+}
 
 }  // namespace ombrel::platform

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,8 @@ std::string error_text(int errnum) {
     return buffer;
 }
 
-AppError os_error(int errnum) { return make_error(error_text(errnum)); }
+AppError os_error(int errnum) {
+    return AppError(error_text(errnum), errnum == ENOSPC ? ErrorKind::no_space : ErrorKind::failed);
+}
 
 }  // namespace ombrel::platform

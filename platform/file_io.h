@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,19 @@ inline constexpr std::string_view kNotARegularFile = "not a regular file";
 // system's description of a file too large; every other failure with the
 // system's description of the error.
 Result<std::string> read_small_file(const std::string& path, std::size_t max_bytes);
+
+// The first and the last bytes of a file, and its size: what it takes to judge
+// a large file by its ends without reading it all.
+struct FileEnds {
+    std::string head;  // up to head_bytes from the start
+    std::string tail;  // up to tail_bytes before the end; overlaps the head in a small file
+    std::uintmax_t size = 0;
+};
+
+// Reads the ends of the regular file at `path` (symbolic links followed). A
+// name that is not a regular file fails with kNotARegularFile, every other
+// failure with the system's description of the error.
+Result<FileEnds> read_file_ends(const std::string& path, std::size_t head_bytes, std::size_t tail_bytes);
 
 // Creates or truncates the file (new files get 0666 before the umask) and
 // writes the bytes in place. Fails with the system's description of the error.

@@ -42,14 +42,20 @@ struct HttpResponse {
     std::string body;
 };
 
+// What the head of the final answer says about its body.
+struct HttpAnswerHead {
+    long status = 0;
+    std::optional<std::size_t> content_length;  // as announced; never above the body limit
+    std::string content_type;                   // the Content-Type field as sent; empty when there is none
+};
+
 // Takes the final answer of a request as it arrives.
 class HttpBodyReceiver {
 public:
     virtual ~HttpBodyReceiver() = default;
-    // Called once the final answer's headers are in, before any of its body,
-    // with its status and announced length (never above the body limit). An
+    // Called once the final answer's headers are in, before any of its body. An
     // error ends the transfer and becomes its result.
-    virtual Status start(long status, std::optional<std::size_t> content_length) = 0;
+    virtual Status start(const HttpAnswerHead& head) = 0;
     // The next piece of the body; an error ends the transfer and becomes its result.
     virtual Status append(std::string_view bytes) = 0;
 };

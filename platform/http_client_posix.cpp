@@ -68,6 +68,7 @@ struct Exchange {
     bool in_head = false;      // between a status line and the blank line after it
     bool redirecting = false;  // this hop's answer is a redirect
     std::size_t received = 0;  // body bytes of this hop
+    std::string content_type;  // of the head read last
 
     bool started = false;  // the receiver has the final answer's head
 
@@ -75,6 +76,7 @@ struct Exchange {
         in_head = false;
         redirecting = false;
         received = 0;
+        content_type.clear();
     }
 
     bool fail(std::string text) {
@@ -98,9 +100,11 @@ struct Exchange {
             return true;
         }
         started = true;
-        const std::optional<std::size_t> announced =
-            length >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(length)) : std::nullopt;
-        if (auto accepted = receiver->start(status, announced); !accepted) return fail(accepted.error());
+        HttpAnswerHead head;
+        head.status = status;
+        if (length >= 0) head.content_length = static_cast<std::size_t>(length);
+        head.content_type = content_type;
+        if (auto accepted = receiver->start(head); !accepted) return fail(accepted.error());
         return true;
     }
 
@@ -119,11 +123,15 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     const std::size_t bytes = size * count;
     const std::string_view line(data, bytes);
     if (line.starts_with("HTTP/")) {
+        // A new head: an interim answer's fields are not the final one's.
         exchange->in_head = true;
+        exchange->content_type.clear();
     } else if (exchange->in_head && (line == "\r\n" || line == "\n")) {
         // Trailers after a chunked body end with a blank line too; they are not a head.
         exchange->in_head = false;
         if (!exchange->head_complete()) return 0;  // makes curl abort the transfer
+    } else if (exchange->in_head) {
+        if (auto type = content_type_field(line)) exchange->content_type = std::move(*type);
     }
     return bytes;
 }

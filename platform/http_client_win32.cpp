@@ -305,9 +305,11 @@ public:
             if (auto drained = read_body(h, length, nullptr); !drained) return drained.error_record();
             return hop;
         }
-        const std::optional<std::size_t> announced =
-            length ? std::optional<std::size_t>(static_cast<std::size_t>(*length)) : std::nullopt;
-        if (auto accepted = receiver_.start(hop.status, announced); !accepted) return accepted.error_record();
+        HttpAnswerHead head;
+        head.status = hop.status;
+        if (length) head.content_length = static_cast<std::size_t>(*length);
+        if (const auto type = query_header(h, WINHTTP_QUERY_CONTENT_TYPE)) head.content_type = from_wide(*type);
+        if (auto accepted = receiver_.start(head); !accepted) return accepted.error_record();
         if (auto read = read_body(h, length, &receiver_); !read) return read.error_record();
         return hop;
     }

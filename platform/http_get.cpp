@@ -1,4 +1,3 @@
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,10 +17,10 @@ class MemoryReceiver : public HttpBodyReceiver {
 public:
     static constexpr std::size_t kBlockBytes = std::size_t{1024} * 1024;
 
-    Status start(long status, std::optional<std::size_t> content_length) override {
-        status_ = status;
+    Status start(const HttpAnswerHead& head) override {
+        status_ = head.status;
         // The first block takes the whole announced length, so a body of known size lands in one piece.
-        if (content_length && *content_length > 0) first_block_ = *content_length;
+        if (head.content_length && *head.content_length > 0) first_block_ = *head.content_length;
         return {};
     }
 

@@ -18,6 +18,20 @@ bool has_line_break_or_nul(const std::string& text) {
     return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
+std::optional<std::string> content_type_field(std::string_view line) {
+    constexpr std::string_view kName = "content-type:";
+    if (line.size() < kName.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kName.size(); ++i) {
+        const char c = line[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kName[i]) return std::nullopt;
+    }
+    std::string_view value = line.substr(kName.size());
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!value.empty() && blank(value.front())) value.remove_prefix(1);
+    while (!value.empty() && blank(value.back())) value.remove_suffix(1);
+    return std::string(value);
+}
+
 std::string scheme_of(std::string_view url) {
     const std::size_t colon = url.find(':');
     if (colon == std::string_view::npos) return {};

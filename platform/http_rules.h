@@ -3,6 +3,7 @@
 // What both HTTP clients (libcurl and WinHTTP) decide alike, and the words they
 // say it in, so the two editions refuse the same things with the same texts.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ inline constexpr int kMaxRedirects = 100;
 bool is_redirect_status(long status);
 // A header name or value that could end its line early or hide a second header.
 bool has_line_break_or_nul(const std::string& text);
+// The value of a raw header line when it is the Content-Type field, without
+// the blanks around it and the line break; nothing for any other line.
+std::optional<std::string> content_type_field(std::string_view line);
 // The scheme of an absolute URL in lower case; empty when there is none.
 std::string scheme_of(std::string_view url);
 

@@ -76,7 +76,10 @@ std::string windows_error_text(unsigned long code) {
     return message.empty() ? std::string(number) : std::string(number) + ": " + message;
 }
 
-AppError windows_error(unsigned long code) { return make_error(windows_error_text(code)); }
+AppError windows_error(unsigned long code) {
+    const bool no_space = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
+    return AppError(windows_error_text(code), no_space ? ErrorKind::no_space : ErrorKind::failed);
+}
 
 AppError last_windows_error() { return windows_error(::GetLastError()); }
 

@@ -27,7 +27,8 @@ std::wstring to_native_path(std::string_view utf8_path);
 // placeholders for arguments.
 std::string windows_error_text(unsigned long code);
 
-// An error whose message is windows_error_text(code).
+// An error whose message is windows_error_text(code); a full disk
+// (ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL) is of the kind no_space.
 AppError windows_error(unsigned long code);
 
 // windows_error(GetLastError()).

@@ -1,10 +1,28 @@
 #include "wallpaper/image_cache.h"
 
+#include "base/log.h"
 #include "platform/http_client.h"
 #include "state/data_directory.h"
+#include "wallpaper/picture_cache_limit.h"
 #include "wallpaper/picture_file.h"
 
 namespace ombrel {
+
+namespace {
+
+struct Attempt {
+    Status result;
+    std::optional<std::size_t> announced_bytes;
+};
+
+Attempt download_once(const platform::HttpRequest& request, const std::string& path) {
+    PictureFileReceiver picture(path);
+    auto status = platform::http_get_streamed(request, picture);
+    if (!status) return {status.error_record(), picture.announced_bytes()};
+    return {picture.finish(), picture.announced_bytes()};
+}
+
+}  // namespace
 
 Result<std::string> wallpaper_path(const DataDirectory& directory, const std::string& file_name) {
     auto dir = get_app_dir(directory);
@@ -23,10 +41,18 @@ Status download_image(const std::string& url, const std::string& path, const Pip
     // A large picture may take long on a slow line; only a stalled transfer is given up.
     request.total_time_limit_seconds = 0;
 
-    PictureFileReceiver picture(path);
-    auto status = platform::http_get_streamed(request, picture);
-    if (!status) return status.error_record();
-    return picture.finish();
+    Attempt first = download_once(request, path);
+    if (first.result || first.result.error_kind() != ErrorKind::no_space) return first.result;
+
+    // Older pictures would go once this one is set anyway; without room it never will be.
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = path.substr(0, slash == std::string::npos ? 0 : slash);
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    LOG_WARN("No room for wallpaper {}: {}; removing old wallpapers and trying once more", name, first.result.error());
+    std::optional<std::uintmax_t> wanted;
+    if (first.announced_bytes) wanted = *first.announced_bytes;
+    if (free_picture_cache_room(dir, name, wanted) == 0) return first.result;
+    return download_once(request, path).result;
 }
 
 }  // namespace ombrel

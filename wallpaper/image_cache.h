@@ -17,8 +17,12 @@ Result<std::string> wallpaper_path(const DataDirectory& directory, const std::st
 
 // Downloads the URL (absolute http or https) and writes the body to `path`,
 // replacing an existing file only once the whole picture is stored. An answer
-// without a 2xx status is refused before anything is written; a write that
-// fails part-way leaves no file behind and an older picture untouched.
+// without a 2xx status or with a text Content-Type is refused before anything
+// is written, one that is not a whole picture (whole_picture.h) once it is in;
+// a write that fails part-way leaves no file behind and an older picture
+// untouched. When the disk is full, the oldest other pictures beside `path`
+// are removed to make room for it (free_picture_cache_room) and the download is
+// tried once more.
 Status download_image(const std::string& url, const std::string& path, const PipelineConfig& config = {});
 
 }  // namespace ombrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ombrel {
@@ -16,5 +17,12 @@ inline constexpr std::uintmax_t kPictureCacheLimitBytes = std::uintmax_t{1} << 3
 // neither is `keep_name`, the picture just set (nor another name of that
 // file). A file that cannot be removed is logged and passed over.
 void limit_picture_cache(const std::string& dir, const std::string& keep_name, std::uintmax_t limit_bytes);
+
+// Makes room on a full disk as the limit would: removes the oldest pictures of
+// `dir` but `keep_name` (which the limit would count and keep alike) until at
+// least `wanted_bytes` of them are gone, or all of them when the amount is not
+// known. Returns how many bytes were freed.
+std::uintmax_t free_picture_cache_room(const std::string& dir, const std::string& keep_name,
+                                       std::optional<std::uintmax_t> wanted_bytes);
 
 }  // namespace ombrel

@@ -9,6 +9,7 @@
 #include "base/result.h"
 #include "platform/file_io.h"
 #include "platform/http_client.h"
+#include "wallpaper/whole_picture.h"
 
 namespace ombrel {
 
@@ -24,23 +25,29 @@ inline constexpr std::string_view kPartialPicturePrefix = ".ombrel-download-";
 // picture under that name intact. Destroyed before finish() succeeds, it
 // removes its temporary file.
 //
-// An answer without a 2xx status is refused before any of its body is taken.
-// An existing file keeps its permission bits; a new one gets 0666 before the
-// umask; a symbolic link is followed as an in-place write would follow it. An
-// entry that cannot be opened for writing (a directory, a name too long, no
-// permission) fails as an in-place write would, before anything is created.
-// Errors are the system's description.
+// An answer without a 2xx status, or with a Content-Type of text, is refused
+// before any of its body is taken; a body that is not a whole picture
+// (whole_picture.h) fails finish() and never takes the name. An existing file keeps its permission bits; a new one gets
+// 0666 before the umask; a symbolic link is followed as an in-place write would follow it. An entry that cannot be
+// opened for writing (a directory, a name too long, no permission) fails as an in-place write would, before anything is
+// created. Errors are the system's description.
 class PictureFileReceiver : public platform::HttpBodyReceiver {
 public:
     explicit PictureFileReceiver(std::string path) : path_(std::move(path)) {}
 
-    Status start(long status, std::optional<std::size_t> content_length) override;
+    Status start(const platform::HttpAnswerHead& head) override;
     Status append(std::string_view bytes) override;
     Status finish();
+
+    // The length the answer announced, once its head is in.
+    std::optional<std::size_t> announced_bytes() const { return announced_bytes_; }
 
 private:
     std::string path_;
     platform::FileReplacement file_;
+    std::string content_type_;
+    std::optional<std::size_t> announced_bytes_;
+    PictureEndsCollector ends_;
 };
 
 }  // namespace ombrel

@@ -5,14 +5,32 @@
 
 #include "base/log.h"
 #include "platform/directory_files.h"
+#include "platform/file_io.h"
 #include "platform/this_process.h"
 #include "wallpaper/image_cache.h"
 #include "wallpaper/leftover_sweep.h"
 #include "wallpaper/log_safe_text.h"
 #include "wallpaper/picture_cache_limit.h"
 #include "wallpaper/service_client.h"
+#include "wallpaper/whole_picture.h"
 
 namespace ombrel {
+
+namespace {
+
+// Whether the stored file is a whole picture. One that cannot be read is
+// taken as it is; the setter will say what is wrong with it.
+bool stored_picture_is_whole(const std::string& path, const std::string& file_name) {
+    const auto ends = platform::read_file_ends(path, kPictureHeadBytes, kPictureTailBytes);
+    if (!ends) return true;
+    PictureEnds picture{ends.value().head, ends.value().tail, ends.value().size};
+    const auto problem = why_not_a_picture(std::nullopt, picture);
+    if (!problem) return true;
+    LOG_WARN("Stored wallpaper {} is not a whole picture ({}), downloading it again", file_name, *problem);
+    return false;
+}
+
+}  // namespace
 
 // Sets the stored picture; after a success the cache is trimmed, never
 // removing the picture just set.
@@ -70,7 +88,10 @@ Status WallpaperUpdater::update_locked(Download download, RefreshMode mode, cons
         const auto cached = wallpaper_path(config_.data_directory, picture.file_name);
         // Whatever entry the name has counts as present. Only a regular file is worth
         // handing to the setter again; a directory in its place would fail every cycle.
-        const auto kind = cached ? platform::entry_kind(cached.value()) : platform::EntryKind::absent;
+        auto kind = cached ? platform::entry_kind(cached.value()) : platform::EntryKind::absent;
+        // A broken file stored by an older version (a login page, a cut-off download) is fetched again.
+        if (kind == platform::EntryKind::regular_file && !stored_picture_is_whole(cached.value(), picture.file_name))
+            kind = platform::EntryKind::absent;
         if (kind != platform::EntryKind::absent) {
             LOG_INFO("Wallpaper {} already exists, skipping download", picture.file_name);
             if (kind == platform::EntryKind::other || last_set_picture_ == cached.value()) return {};

@@ -214,8 +214,8 @@ TEST_F(HttpClientTest, GivesUpWhenTheWholeAnswerTakesLongerThanTheTimeLimit) {
 // Records what the streaming client hands on, and can refuse the answer.
 class RecordingReceiver : public HttpBodyReceiver {
 public:
-    Status start(long status, std::optional<std::size_t> content_length) override {
-        starts.push_back({status, content_length});
+    Status start(const HttpAnswerHead& head) override {
+        starts.push_back(head);
         if (!refusal.empty()) return make_error(refusal);
         return {};
     }
@@ -227,16 +227,18 @@ public:
     }
 
     std::string refusal;
-    std::vector<std::pair<long, std::optional<std::size_t>>> starts;
+    std::vector<HttpAnswerHead> starts;
     std::string body;
     int pieces = 0;
 };
 
 TEST_F(HttpClientTest, StreamsOnlyTheFinalAnswerToTheReceiverAfterItsHead) {
     constexpr std::size_t kBytes = 200 * 1024;
-    service_->set_route("/final", {{"body_size", kBytes}});
-    service_->set_route("/move",
-                        {{"status", 302}, {"body", "moved"}, {"headers", json::array({{"Location", "/final"}})}});
+    service_->set_route("/final",
+                        {{"body_size", kBytes}, {"headers", json::array({{"content-TYPE", " image/png; name=x "}})}});
+    service_->set_route("/move", {{"status", 302},
+                                  {"body", "moved"},
+                                  {"headers", json::array({{"Location", "/final"}, {"Content-Type", "text/html"}})}});
     service_->set_route("/unannounced", {{"body_size", kBytes}, {"content_length", false}});
 
     RecordingReceiver moved;
@@ -244,8 +246,9 @@ TEST_F(HttpClientTest, StreamsOnlyTheFinalAnswerToTheReceiverAfterItsHead) {
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(status.value(), 200);
     ASSERT_EQ(moved.starts.size(), 1u);
-    EXPECT_EQ(moved.starts[0].first, 200);
-    EXPECT_EQ(moved.starts[0].second, kBytes);
+    EXPECT_EQ(moved.starts[0].status, 200);
+    EXPECT_EQ(moved.starts[0].content_length, kBytes);
+    EXPECT_EQ(moved.starts[0].content_type, "image/png; name=x");  // the final answer's, not the redirect's
     EXPECT_EQ(moved.body.size(), kBytes);
     EXPECT_GT(moved.pieces, 1);  // handed on as it came, not in one piece at the end
     auto whole = http_get(get("/final"));
@@ -255,7 +258,8 @@ TEST_F(HttpClientTest, StreamsOnlyTheFinalAnswerToTheReceiverAfterItsHead) {
     RecordingReceiver unannounced;
     ASSERT_TRUE(http_get_streamed(get("/unannounced"), unannounced).ok());
     ASSERT_EQ(unannounced.starts.size(), 1u);
-    EXPECT_EQ(unannounced.starts[0].second, std::nullopt);
+    EXPECT_EQ(unannounced.starts[0].content_length, std::nullopt);
+    EXPECT_EQ(unannounced.starts[0].content_type, "");
     EXPECT_TRUE(unannounced.body == whole.value().body);
 }
 
@@ -267,7 +271,7 @@ TEST_F(HttpClientTest, ARefusalOrAnAnnouncedLengthOverTheLimitEndsTheTransferBef
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "not wanted");
     ASSERT_EQ(refusing.starts.size(), 1u);
-    EXPECT_EQ(refusing.starts[0].first, 404);
+    EXPECT_EQ(refusing.starts[0].status, 404);
     EXPECT_EQ(refusing.pieces, 0);
 
     service_->set_route("/big", {{"body_size", 100 * 1024}});

@@ -20,6 +20,9 @@ A ROUTE (every field optional):
   body_hex        body as hex digits
   body_size       a generated body of this many bytes
   headers         [[name, value], ...] sent as given
+  picture         "png" or "jpeg": the body (from body, body_hex or body_size) is sent
+                  inside a whole 1x1 (PNG) or 8x8 (JPEG) grey picture of that kind, in
+                  a private "teSt" chunk or in comment segments; see whole_picture()
   content_length  false: no Content-Length, the body ends when the connection closes
   delay           seconds to wait before answering
   drip            seconds to wait before each body byte
@@ -63,6 +66,35 @@ def generated_body(size):
             body = (pattern * (size // len(pattern) + 1))[:size]
             _generated[size] = body
         return body
+
+
+# --- whole pictures that carry a test's bytes (tests/support/test_pictures.cpp makes the same) ---
+
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+# one grey pixel: the filter byte and the pixel, deflated
+PNG_PIXEL = bytes.fromhex("789c6368000000820081")
+# an 8x8 grey baseline JPEG: quantisation table of ones, one component, a DC and an AC
+# table with one 1-bit code each (difference 0, end of block), and the scan "00" padded with ones
+JPEG_TABLES = bytes.fromhex(
+    "ffdb004300" + "01" * 64 +
+    "ffc0000b08000800080101 1100".replace(" ", "") +
+    "ffc4001400" + "01" + "00" * 15 + "00" +
+    "ffc4001410" + "01" + "00" * 15 + "00" +
+    "ffda000801010000 3f00".replace(" ", "") + "3f")
+JPEG_COMMENT_BYTES = 65533
+
+
+def whole_picture(kind, payload):
+    """A whole picture of `kind` ("png" or "jpeg") carrying `payload` where decoders skip it."""
+    if kind == "png":
+        return (PNG_SIGNATURE + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 0, 0, 0, 0)) +
+                png_chunk(b"teSt", payload) + png_chunk(b"IDAT", PNG_PIXEL) + png_chunk(b"IEND", b""))
+    if kind == "jpeg":
+        comments = b"".join(b"\xff\xfe" + struct.pack(">H", len(piece) + 2) + piece
+                            for piece in (payload[i:i + JPEG_COMMENT_BYTES]
+                                          for i in range(0, len(payload), JPEG_COMMENT_BYTES)))
+        return b"\xff\xd8" + comments + JPEG_TABLES + b"\xff\xd9"
+    raise ValueError("unknown picture kind %r" % kind)
 
 
 def find_route(path):
@@ -256,6 +288,8 @@ class Handler(BaseHTTPRequestHandler):
             body = generated_body(route["body_size"])
         else:
             body = route.get("body", "").encode()
+        if "picture" in route:
+            body = whole_picture(route["picture"], body)
         self.answer(status, body, headers, route.get("content_length", True), route.get("drip", 0))
 
     def answer(self, status, body, headers, content_length=True, drip=0):

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/support/test_env.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/test_service.h"
 
 namespace ombrel {
@@ -85,12 +86,13 @@ protected:
 std::unique_ptr<TestService> DownloadImageTest::service_;
 
 TEST_F(DownloadImageTest, WritesTheBytesAsSentWithoutProgramHeaders) {
-    service_->set_route("/pic", {{"body_hex", "89504e470d0a1a0a00ff207461696c"}});
+    const std::string picture = testing::whole_png(std::string("\0\xff tail", 7));
+    service_->set_route("/pic", {{"body_hex", testing::hex_of(picture)}});
     const mode_t old_mask = ::umask(027);
     auto done = download_image(service_->url("/pic"), target());
     ::umask(old_mask);
     ASSERT_TRUE(done.ok()) << done.error();
-    EXPECT_EQ(testing::read_file(target()), std::string("\x89PNG\r\n\x1a\n\0\xff tail", 15));
+    EXPECT_EQ(testing::read_file(target()), picture);
     EXPECT_EQ(fs::status(target()).permissions() & fs::perms::all, fs::perms(0640));
 
     const auto seen = service_->requests_for("/pic");
@@ -102,9 +104,9 @@ TEST_F(DownloadImageTest, WritesTheBytesAsSentWithoutProgramHeaders) {
 
 TEST_F(DownloadImageTest, RewritesAnExistingFileFromTheStart) {
     testing::write_file(target(), std::string(1000, 'o'));
-    service_->set_route("/pic", {{"body", "new"}});
+    service_->set_route("/pic", {{"body", "new"}, {"picture", "jpeg"}});
     ASSERT_TRUE(download_image(service_->url("/pic"), target()).ok());
-    EXPECT_EQ(testing::read_file(target()), "new");
+    EXPECT_EQ(testing::read_file(target()), testing::whole_jpeg("new"));
 }
 
 TEST_F(DownloadImageTest, RefusesAnswersWithoutSuccessStatusBeforeWriting) {
@@ -149,8 +151,8 @@ TEST_F(DownloadImageTest, TransferFailuresLeaveNoFileBehind) {
 
 // The body goes to a file beside the target while it arrives, not at the end.
 TEST_F(DownloadImageTest, WritesThePictureWhileItArrives) {
-    const std::string body = "0123456789abcdefghij";
-    service_->set_route("/pic", {{"body", body}, {"drip", 0.05}});
+    const std::string body = testing::whole_png("");
+    service_->set_route("/pic", {{"body_hex", testing::hex_of(body)}, {"drip", 0.0125}});
     testing::write_file(target(), "old picture");
     std::atomic<bool> finished{false};
     bool saw_part = false;  // a temporary file holding some of the body, not all

@@ -13,6 +13,7 @@
 #include "tests/support/fake_program.h"
 #include "tests/support/lazy_updater.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/test_service.h"
 
 namespace ombrel {
@@ -57,7 +58,7 @@ protected:
         nlohmann::json info = {{"file_name", file_name}, {"url", service_->url("/pic")}};
         service_->set_route("/today", {{"body", info.dump()}});
         service_->set_route("/zh-cn/today", {{"body", info.dump()}});
-        service_->set_route("/pic", {{"body", bytes}});
+        service_->set_route("/pic", {{"body", bytes}, {"picture", "png"}});
     }
 
     std::string picture_path(const std::string& name = "today.jpg") const { return (home_.data_dir() / name).string(); }
@@ -82,7 +83,7 @@ TEST_F(UpdateTest, AFirstRunDownloadsStoresAndSetsThePicture) {
     auto done = update(Download::unless_stored, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
 
-    EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
+    EXPECT_EQ(testing::read_file(picture_path()), testing::whole_png("picture bytes"));
     EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path()) + "\n");
     const std::string text = log.text();
     const auto downloaded = text.find("INFO - Downloaded wallpaper: today.jpg\n");
@@ -96,7 +97,7 @@ TEST_F(UpdateTest, AnUnforcedRunSkipsAnyEntryAlreadyUnderTheName) {
     // Set once, so the unforced runs below find the picture last set.
     serve_picture("today.jpg", "set earlier");
     ASSERT_TRUE(update(Download::forced, RefreshMode::china).ok());
-    testing::write_file(picture_path(), "cached");
+    testing::write_file(picture_path(), testing::whole_png("cached"));
     fs::create_directories(home_.data_dir() / "folder.jpg");
     for (const std::string name : {"today.jpg", "folder.jpg"}) {
         serve_picture(name, "fresh");
@@ -105,7 +106,7 @@ TEST_F(UpdateTest, AnUnforcedRunSkipsAnyEntryAlreadyUnderTheName) {
         ASSERT_TRUE(done.ok()) << done.error();
         EXPECT_EQ(log.text(), "INFO - Wallpaper " + name + " already exists, skipping download\n");
     }
-    EXPECT_EQ(testing::read_file(picture_path()), "cached");
+    EXPECT_EQ(testing::read_file(picture_path()), testing::whole_png("cached"));
     EXPECT_EQ(service_->requests_for("/zh-cn/today").size(), 3u);
     EXPECT_EQ(service_->requests_for("/pic").size(), 1u);
     EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path()) + "\n");
@@ -113,7 +114,7 @@ TEST_F(UpdateTest, AnUnforcedRunSkipsAnyEntryAlreadyUnderTheName) {
 
 TEST_F(UpdateTest, AnUnforcedRunSetsAPresentPictureThatThisProcessHasNotSet) {
     // Stored by an earlier run of the program, never set since this one started.
-    testing::write_file(picture_path("earlier.jpg"), "stored earlier");
+    testing::write_file(picture_path("earlier.jpg"), testing::whole_png("stored earlier"));
     serve_picture("earlier.jpg", "never fetched");
     testing::CapturedStderr log;
     auto done = update(Download::unless_stored, RefreshMode::global);
@@ -122,7 +123,7 @@ TEST_F(UpdateTest, AnUnforcedRunSetsAPresentPictureThatThisProcessHasNotSet) {
               "INFO - Wallpaper earlier.jpg already exists, skipping download\n"
               "INFO - Wallpaper set successfully on macOS\n");
     EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path("earlier.jpg")) + "\n");
-    EXPECT_EQ(testing::read_file(picture_path("earlier.jpg")), "stored earlier");
+    EXPECT_EQ(testing::read_file(picture_path("earlier.jpg")), testing::whole_png("stored earlier"));
     EXPECT_TRUE(service_->requests_for("/pic").empty());
 }
 
@@ -130,7 +131,7 @@ TEST_F(UpdateTest, AForcedRunRewritesAPresentPictureAndSetsIt) {
     testing::write_file(picture_path(), std::string(500, 'x'));
     auto done = update(Download::forced, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
-    EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
+    EXPECT_EQ(testing::read_file(picture_path()), testing::whole_png("picture bytes"));
     EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path()) + "\n");
 
     fs::create_directories(home_.data_dir() / "folder.jpg");
@@ -183,7 +184,7 @@ TEST_F(UpdateTest, ASetterFailureIsRetriedByLaterRunsWithoutADownload) {
     auto failed = update(Download::forced, RefreshMode::global);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error(), "Failed to set wallpaper on macOS: setter failed\n");
-    EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
+    EXPECT_EQ(testing::read_file(picture_path()), testing::whole_png("picture bytes"));
 
     // Still refused: each cycle tries the setter again, with no download.
     auto refused_again = update(Download::unless_stored, RefreshMode::global);
@@ -265,7 +266,8 @@ TEST_F(UpdateTest, OnlyThePictureOfTheChosenFeedIsSetAgain) {
 }
 
 TEST_F(UpdateTest, ASuccessfulSetRemovesTheOldestPicturesBeyondTheCacheLimit) {
-    config_.picture_cache_limit_bytes = 100;
+    // Room for the new picture and one of the two older ones.
+    config_.picture_cache_limit_bytes = testing::whole_png(std::string(40, 'n')).size() + 40;
     const auto now = fs::file_time_type::clock::now();
     testing::write_file(picture_path("oldest.jpg"), std::string(40, 'o'));
     fs::last_write_time(picture_path("oldest.jpg"), now - std::chrono::hours(48));
@@ -300,12 +302,12 @@ TEST_F(UpdateTest, ARemovedDataDirectoryIsRecreatedAndThePictureFetchedAgain) {
     fs::remove_all(home_.data_dir());
     auto again = update(Download::unless_stored, RefreshMode::global);
     ASSERT_TRUE(again.ok()) << again.error();
-    EXPECT_EQ(testing::read_file(picture_path()), "picture bytes");
+    EXPECT_EQ(testing::read_file(picture_path()), testing::whole_png("picture bytes"));
     EXPECT_EQ(service_->requests_for("/pic").size(), 2u);
 }
 
 TEST_F(UpdateTest, ConcurrentUpdatesRunOneAfterTheOther) {
-    service_->set_route("/pic", {{"body", "slow picture"}, {"delay", 0.4}});
+    service_->set_route("/pic", {{"body", "slow picture"}, {"picture", "png"}, {"delay", 0.4}});
     Status first, second;
     const auto start = std::chrono::steady_clock::now();
     updater();  // made before the two threads share it
@@ -359,7 +361,7 @@ TEST_F(UpdateTest, ANewerFeedChoiceCancelsTheUpdatesOfEarlierOnes) {
     EXPECT_EQ(setter_calls(), "");
 
     // The current choice goes through.
-    service_->set_route("/pic", {{"body", "picture bytes"}});
+    service_->set_route("/pic", {{"body", "picture bytes"}, {"picture", "png"}});
     ASSERT_TRUE(updater().update_wallpaper(Download::forced, RefreshMode::global, made_for(2)).ok());
     EXPECT_EQ(setter_calls(), "-e\n" + setter_script(picture_path()) + "\n");
 }

@@ -27,8 +27,8 @@ HttpRequest get(const std::string& path) {
 
 class RecordingReceiver : public HttpBodyReceiver {
 public:
-    Status start(long status, std::optional<std::size_t> content_length) override {
-        starts.push_back({status, content_length});
+    Status start(const HttpAnswerHead& head) override {
+        starts.push_back(head);
         return {};
     }
     Status append(std::string_view bytes) override {
@@ -37,7 +37,7 @@ public:
         ++pieces;
         return {};
     }
-    std::vector<std::pair<long, std::optional<std::size_t>>> starts;
+    std::vector<HttpAnswerHead> starts;
     std::string body;
     int pieces = 0;
 };
@@ -153,13 +153,15 @@ TEST(WinHttpClientTest, StreamsOnlyTheFinalAnswerAfterItsHead) {
     const auto redirected = http_get_streamed(request, moved);
     ASSERT_TRUE(redirected.ok()) << redirected.error();
     ASSERT_EQ(moved.starts.size(), 1u);
-    EXPECT_EQ(moved.starts[0], std::make_pair(200L, std::optional<std::size_t>(5)));
+    EXPECT_EQ(moved.starts[0].status, 200);
+    EXPECT_EQ(moved.starts[0].content_length, std::optional<std::size_t>(5));
+    EXPECT_EQ(moved.starts[0].content_type, "image/png; name=hello");  // the final answer's, not the redirect's
     EXPECT_EQ(moved.body, "hello");
 
     RecordingReceiver large;
     ASSERT_TRUE(http_get_streamed(get("/final"), large).ok());
     ASSERT_EQ(large.starts.size(), 1u);
-    EXPECT_EQ(large.starts[0].second, std::optional<std::size_t>(204800));
+    EXPECT_EQ(large.starts[0].content_length, std::optional<std::size_t>(204800));
     EXPECT_EQ(large.body.size(), 204800u);
     EXPECT_GT(large.pieces, 1);  // handed on as it came
 
