@@ -62,7 +62,7 @@ struct Exchange {
     CURL* handle = nullptr;
     HttpBodyReceiver* receiver = nullptr;
     std::size_t limit = 0;
-    std::optional<std::string> failure;  // why a callback stopped the transfer
+    std::optional<AppError> failure;  // why a callback stopped the transfer, its kind kept
 
     // Per hop.
     bool in_head = false;      // between a status line and the blank line after it
@@ -79,8 +79,8 @@ struct Exchange {
         content_type.clear();
     }
 
-    bool fail(std::string text) {
-        failure = std::move(text);
+    bool fail(AppError error) {
+        failure = std::move(error);
         return false;
     }
 
@@ -94,7 +94,8 @@ struct Exchange {
         if (status == 407) return fail(std::string(kProxyWantsPassword));
         curl_off_t length = -1;
         curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (length > 0 && static_cast<unsigned long long>(length) > limit) return fail(body_limit_error(limit));
+        if (length > 0 && static_cast<unsigned long long>(length) > limit)
+            return fail(make_error(body_limit_error(limit)));
         if (is_redirect_status(status)) {
             redirecting = true;
             return true;
@@ -104,16 +105,16 @@ struct Exchange {
         head.status = status;
         if (length >= 0) head.content_length = static_cast<std::size_t>(length);
         head.content_type = content_type;
-        if (auto accepted = receiver->start(head); !accepted) return fail(accepted.error());
+        if (auto accepted = receiver->start(head); !accepted) return fail(accepted.error_record());
         return true;
     }
 
     bool body(std::string_view bytes) {
-        if (bytes.size() > limit - received) return fail(body_limit_error(limit));
+        if (bytes.size() > limit - received) return fail(make_error(body_limit_error(limit)));
         received += bytes.size();
         if (!started && !redirecting && !head_complete()) return false;
         if (redirecting) return true;
-        if (auto appended = receiver->append(bytes); !appended) return fail(appended.error());
+        if (auto appended = receiver->append(bytes); !appended) return fail(appended.error_record());
         return true;
     }
 };
@@ -247,14 +248,14 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
         const CURLcode code = curl_easy_perform(h);
         if (code == CURLE_ABORTED_BY_CALLBACK && request.cancelled && request.cancelled())
             return make_error(std::string(kTransferCancelled));
-        if (exchange.failure) return make_error(*exchange.failure);
+        if (exchange.failure) return *exchange.failure;
         if (code != CURLE_OK) return transfer_failure(transfer_error(h, code, detail, request, deadline), code);
 
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         if (!exchange.redirecting) {
             // An answer without a body may end before curl passed on its head.
-            if (!exchange.started && !exchange.head_complete()) return make_error(*exchange.failure);
+            if (!exchange.started && !exchange.head_complete()) return *exchange.failure;
             if (!exchange.redirecting) return status;
         }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "state/config_file.h"
 #include "tests/faults/fault_fixture.h"
+#include "tests/support/test_pictures.h"
 #include "wallpaper/wallpaper_updater.h"
 
 namespace ombrel::testing {
@@ -80,29 +82,92 @@ TEST_F(DiskFaultTest, ADiskThatFillsPartWayThroughAPictureLeavesNoPartOfIt) {
     TmpfsMount disk(home_.path(), "1m");
     SKIP_UNLESS_MOUNTED(disk);
     make_data_directory();
-    write_file(data("today.jpg"), "yesterday's picture");
-    service_->set_route("/pic", {{"body_size", 4 * 1024 * 1024}});
+    const std::string yesterday = whole_png("yesterday's picture");
+    write_file(data("today.jpg"), yesterday);
+    service_->set_route("/pic", {{"body_size", 4 * 1024 * 1024}, {"picture", "png"}});
     serve_info("today.jpg", service_->url("/pic"));
 
-    // A forced run keeps the picture already stored under the name.
+    // A forced run keeps the picture already stored under the name, and has no other to remove.
     auto forced = update(Download::forced, RefreshMode::global);
     ASSERT_FALSE(forced.ok());
     EXPECT_EQ(forced.error(), "No space left on device");
-    EXPECT_EQ(read_file(data("today.jpg")), "yesterday's picture");
+    EXPECT_EQ(read_file(data("today.jpg")), yesterday);
+    EXPECT_EQ(service_->requests_for("/pic").size(), 1u);
 
+    // Removing the older picture does not make room for this one either.
     serve_info("new.jpg", service_->url("/pic"));
     auto fresh = update(Download::unless_stored, RefreshMode::global);
     ASSERT_FALSE(fresh.ok());
     EXPECT_EQ(fresh.error(), "No space left on device");
-    EXPECT_EQ(stored_names(), (std::set<std::string>{"device_uuid.txt", "today.jpg"}));
+    EXPECT_EQ(stored_names(), (std::set<std::string>{"device_uuid.txt"}));
     EXPECT_EQ(setter_calls(), "");
 
     // Nothing under the name counts as cached: once the picture fits, it is fetched and set.
-    service_->set_route("/pic", {{"body", "small picture"}});
+    service_->set_route("/pic", {{"body", "small picture"}, {"picture", "png"}});
     auto retried = update(Download::unless_stored, RefreshMode::global);
     ASSERT_TRUE(retried.ok()) << retried.error();
-    EXPECT_EQ(read_file(data("new.jpg")), "small picture");
+    EXPECT_EQ(read_file(data("new.jpg")), whole_png("small picture"));
     EXPECT_NE(setter_calls(), "");
+}
+
+// A full disk that an older picture takes the room of: the oldest pictures go,
+// as the cache limit would remove them, until the new one fits (all of them
+// when its length is not announced), and the download is tried once more.
+TEST_F(DiskFaultTest, AFullDiskMakesRoomFromTheOldestPicturesAndTriesOnceMore) {
+    constexpr std::size_t kKiB = 1024;
+    struct Case {
+        const char* what;
+        std::size_t oldest_kib;  // two older pictures; 0: none
+        std::size_t older_kib;
+        bool announced;
+        std::set<std::string> left;  // the pictures left; empty: the update fails
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"the oldest picture makes room", 450, 150, true, {"older.jpg", "today.jpg"}, 2},
+        {"length not announced", 450, 150, false, {"today.jpg"}, 2},
+        {"no older picture to remove", 0, 0, true, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TmpfsMount disk(home_.path(), "1m");
+        SKIP_UNLESS_MOUNTED(disk);
+        make_data_directory();
+        const auto now = fs::file_time_type::clock::now();
+        if (c.oldest_kib > 0) {
+            write_file(data("oldest.jpg"), whole_png(std::string(c.oldest_kib * kKiB, 'o')));
+            fs::last_write_time(data("oldest.jpg"), now - std::chrono::hours(48));
+            write_file(data("older.jpg"), whole_png(std::string(c.older_kib * kKiB, 'p')));
+            fs::last_write_time(data("older.jpg"), now - std::chrono::hours(24));
+        }
+        // Something else takes the rest of the disk but 100 KiB.
+        fill_up(home_.path() / "filler");
+        const auto full = fs::file_size(home_.path() / "filler");
+        fs::resize_file(home_.path() / "filler", full > 100 * kKiB ? full - 100 * kKiB : 0);
+        service_->reset();
+        service_->set_route("/pic", {{"body_size", 400 * kKiB}, {"picture", "png"}, {"content_length", c.announced}});
+        serve_info("today.jpg", service_->url("/pic"));
+
+        CapturedStderr log;
+        const auto done = update(Download::unless_stored, RefreshMode::global);
+        EXPECT_NE(log.text().find("WARN - No room for wallpaper today.jpg: No space left on device; removing old "
+                                  "wallpapers and trying once more\n"),
+                  std::string::npos)
+            << log.text();
+        EXPECT_EQ(service_->requests_for("/pic").size(), c.requests);
+        std::set<std::string> pictures = stored_names();
+        pictures.erase("device_uuid.txt");
+        if (c.left.empty()) {
+            ASSERT_FALSE(done.ok());
+            EXPECT_EQ(done.error(), "No space left on device");
+            EXPECT_EQ(pictures, std::set<std::string>{});
+        } else {
+            ASSERT_TRUE(done.ok()) << done.error();
+            EXPECT_EQ(pictures, c.left);
+            EXPECT_EQ(fs::file_size(data("today.jpg")), whole_png(std::string(400 * kKiB, 'x')).size());
+            EXPECT_NE(log.text().find("INFO - Removed old wallpaper oldest.jpg\n"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(DiskFaultTest, ASaveOnAFullDiskKeepsTheValidSettingsFile) {
@@ -126,7 +191,7 @@ TEST_F(DiskFaultTest, AReadOnlyDataDirectoryFailsEveryWriteWithTheSystemsTextAnd
     make_data_directory(false);
     save_config(DataDirectory::in_home(), RefreshMode::china);
     write_file(data("today.jpg"), "stored picture");
-    service_->set_route("/pic", {{"body", "new picture"}});
+    service_->set_route("/pic", {{"body", "new picture"}, {"picture", "png"}});
     serve_info("today.jpg", service_->url("/pic"));
 
     // Without an identity file none can be made, and no request goes out.

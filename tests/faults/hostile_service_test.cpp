@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/faults/fault_fixture.h"
 #include "tests/faults/raw_http_server.h"
+#include "tests/support/test_pictures.h"
 #include "wallpaper/image_cache.h"
 #include "wallpaper/service_client.h"
 #include "wallpaper/wallpaper_updater.h"
@@ -86,10 +89,11 @@ TEST_F(HostileServiceTest, AHugePictureIsRefusedAtTheLimitWithoutHoldingItInMemo
 // join up to exactly the bytes sent.
 TEST_F(HostileServiceTest, ALargePictureArrivesWholeWithOrWithoutAnAnnouncedLength) {
     constexpr std::size_t kBytes = std::size_t{3} * 1024 * 1024 + 7;
-    std::string expected(kBytes, '\0');
-    for (std::size_t i = 0; i < kBytes; ++i) expected[i] = static_cast<char>(i % 251);  // the service's pattern
+    std::string pattern(kBytes, '\0');
+    for (std::size_t i = 0; i < kBytes; ++i) pattern[i] = static_cast<char>(i % 251);  // the service's pattern
+    const std::string expected = whole_png(pattern);
     for (const bool announced : {true, false}) {
-        service_->set_route("/pic", {{"body_size", kBytes}, {"content_length", announced}});
+        service_->set_route("/pic", {{"body_size", kBytes}, {"picture", "png"}, {"content_length", announced}});
         serve_info("large.jpg", service_->url("/pic"));
         auto done = update(Download::forced, RefreshMode::global);
         ASSERT_TRUE(done.ok()) << done.error();
@@ -211,7 +215,7 @@ TEST_F(HostileServiceTest, HostileFileNamesAreRefusedBeforeAnyDownload) {
 }
 
 TEST_F(HostileServiceTest, FileNamesPastTheSystemsLimitFailWithItsTextAndTheLongestStillWorks) {
-    service_->set_route("/pic", {{"body", "picture"}});
+    service_->set_route("/pic", {{"body", "picture"}, {"picture", "png"}});
     for (const std::size_t length : {std::size_t{256}, std::size_t{4096}}) {
         serve_info(std::string(length, 'n'), service_->url("/pic"));
         for (const Download download : {Download::unless_stored, Download::forced}) {
@@ -228,26 +232,103 @@ TEST_F(HostileServiceTest, FileNamesPastTheSystemsLimitFailWithItsTextAndTheLong
     serve_info(longest, service_->url("/pic"));
     auto done = update(Download::forced, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
-    EXPECT_EQ(read_file(home_.data_dir() / longest), "picture");
+    EXPECT_EQ(read_file(home_.data_dir() / longest), whole_png("picture"));
     EXPECT_EQ(stored_names(), (std::set<std::string>{"device_uuid.txt", longest}));
 }
 
-// The picture is stored and handed on as it came: nothing checks that it is an
-// image, so the desktop setter is the first to see what it is.
-TEST_F(HostileServiceTest, APictureThatIsNotAnImageIsStoredAndHandedToTheSetterAsItCame) {
-    const std::string page = "<html><body>Service unavailable</body></html>";
-    service_->set_route(
-        "/pic",
-        {{"body", page}, {"headers", nlohmann::json::array({nlohmann::json::array({"Content-Type", "text/html"})})}});
-    serve_info("today.jpg", service_->url("/pic"));
+// A captive portal's login page, an empty answer or a cut-off picture is never
+// stored under the picture's name, and the next cycle asks again; a broken file
+// an older version stored counts as absent. A whole picture the setter refused
+// stays, and is set by the next cycle without a download.
+TEST_F(HostileServiceTest, OnlyWholePicturesAreKept) {
+    bool setter_refuses = false;
+    std::vector<std::string> set_paths;
+    config_.set_wallpaper = [&](const std::string& path) -> Status {
+        if (setter_refuses) return make_error("the desktop is busy");
+        set_paths.push_back(path);
+        return {};
+    };
+    const auto typed = [](nlohmann::json route, const std::string& content_type) {
+        route["headers"] = nlohmann::json::array({nlohmann::json::array({"Content-Type", content_type})});
+        return route;
+    };
+    const std::string page = "<html><head><title>Hotel Wi-Fi</title></head><body>Log in</body></html>";
+    const std::string picture = whole_png("today's picture");
+    const std::string jpeg = whole_jpeg(std::string(3000, 'j'));
+    const std::string half_jpeg = jpeg.substr(0, jpeg.size() / 2);
+    const nlohmann::json whole_route = {{"body_hex", hex_of(picture)}};
+    const std::string not_a_picture = "the answer is not a picture: ";
 
-    auto done = update(Download::unless_stored, RefreshMode::global);
+    struct Case {
+        const char* what;
+        std::optional<std::string> stored;  // under the picture's name before the cycle
+        nlohmann::json route;
+        bool setter_refuses;
+        std::string error;                 // empty: the cycle succeeds
+        std::optional<std::string> kept;   // under the name after the cycle
+        std::size_t downloads_next_cycle;  // of the whole picture, once the route serves it
+    };
+    const Case cases[] = {
+        {"captive portal login page", std::nullopt, typed({{"body", page}}, "text/html; charset=utf-8"), false,
+         not_a_picture + "text/html, " + std::to_string(page.size()) + " bytes", std::nullopt, 1},
+        {"empty answer", std::nullopt, typed({{"body", ""}}, "image/jpeg"), false,
+         not_a_picture + "image/jpeg, 0 bytes", std::nullopt, 1},
+        {"JPEG cut in half with a matching length", std::nullopt,
+         typed({{"body_hex", hex_of(half_jpeg)}}, "image/jpeg"), false,
+         not_a_picture + "image/jpeg, " + std::to_string(half_jpeg.size()) + " bytes, a JPEG without its end marker",
+         std::nullopt, 1},
+        {"whole picture sent as text", std::nullopt, typed(whole_route, "text/plain"), false,
+         not_a_picture + "text/plain, " + std::to_string(picture.size()) + " bytes", std::nullopt, 1},
+        {"bytes of no picture kind",
+         std::nullopt,
+         {{"body", "%PDF-1.4"}},
+         false,
+         not_a_picture + "no Content-Type, 8 bytes",
+         std::nullopt,
+         1},
+        {"login page stored by an older version", page, whole_route, false, "", picture, 0},
+        {"whole picture the setter refused", std::nullopt, whole_route, true, "the desktop is busy", picture, 0},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "today-" + std::to_string(++row) + ".jpg";
+        const fs::path stored = home_.data_dir() / name;
+        if (c.stored) write_file(stored, *c.stored);
+        serve_info(name, service_->url("/pic"));
+        service_->set_route("/pic", c.route);
+        setter_refuses = c.setter_refuses;
+        set_paths.clear();
 
-    ASSERT_TRUE(done.ok()) << done.error();
-    const fs::path stored = home_.data_dir() / "today.jpg";
-    EXPECT_EQ(read_file(stored), page);
-    EXPECT_EQ(setter_calls(), "tell application \"System Events\" to tell every desktop to set picture to \"" +
-                                  stored.string() + "\"\n");
+        CapturedStderr log;
+        const auto done = update(Download::unless_stored, RefreshMode::global);
+        EXPECT_EQ(done.ok() ? "" : done.error(), c.error);
+        if (c.stored) {
+            EXPECT_NE(log.text().find("WARN - Stored wallpaper " + name + " is not a whole picture (" +
+                                      std::to_string(c.stored->size()) + " bytes), downloading it again\n"),
+                      std::string::npos)
+                << log.text();
+        }
+        if (c.kept) {
+            EXPECT_EQ(read_file(stored), *c.kept);
+        } else {
+            EXPECT_FALSE(fs::exists(stored));
+        }
+        EXPECT_EQ(set_paths.empty(), !c.error.empty());
+        for (const auto& entry : fs::directory_iterator(home_.data_dir()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".ombrel-download-")) << entry.path();
+
+        // The next cycle, with the network back and the desktop free.
+        service_->set_route("/pic", whole_route);
+        setter_refuses = false;
+        const auto asked_before = service_->requests_for("/pic").size();
+        const auto next = update(Download::unless_stored, RefreshMode::global);
+        ASSERT_TRUE(next.ok()) << next.error();
+        EXPECT_EQ(service_->requests_for("/pic").size() - asked_before, c.downloads_next_cycle);
+        EXPECT_EQ(read_file(stored), picture);
+        ASSERT_FALSE(set_paths.empty());
+        EXPECT_EQ(set_paths.back(), stored.string());
+    }
 }
 
 }  // namespace

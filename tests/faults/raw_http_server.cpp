@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/support/test_pictures.h"
+
 namespace ombrel::testing {
 
 RawHttpServer::RawHttpServer(Body body, std::chrono::milliseconds drip_pause, std::size_t drip_bytes)
@@ -102,6 +104,12 @@ void RawHttpServer::answer(int connection) {
     if (body_ == Body::drip) response += "Content-Length: 1048576\r\n";
     response += "\r\n";
     if (::send(connection, response.data(), response.size(), 0) != static_cast<ssize_t>(response.size())) return;
+    // A JPEG's head up to its scan, whose data the 'x' bytes then are: a picture that never ends.
+    const std::string jpeg = whole_jpeg("");
+    const std::string picture_head = jpeg.substr(0, jpeg.size() - 3);
+    if (::send(connection, picture_head.data(), picture_head.size(), 0) != static_cast<ssize_t>(picture_head.size()))
+        return;
+    sent_ += picture_head.size();
 
     if (body_ == Body::drip) {
         const std::string drop(drip_bytes_, 'x');

@@ -10,8 +10,9 @@
 namespace ombrel::testing {
 
 // A one-route HTTP server on the loopback interface for bodies the scripted test
-// service cannot send cheaply: an endless body or one that drips. It answers
-// every request, one connection at a time, until it is destroyed.
+// service cannot send cheaply: an endless body or one that drips, each a JPEG
+// that never reaches its end. It answers every request, one connection at a
+// time, until it is destroyed.
 class RawHttpServer {
 public:
     enum class Body {

@@ -24,6 +24,16 @@ TEST(ErrorText, IsTheSystemsDescriptionWithoutAnyPrefix) {
     for (const auto& c : cases) EXPECT_EQ(error_text(c.errnum), c.text) << c.errnum;
 }
 
+// A full disk or quota is told apart by its kind, so a caller can make room and try again.
+TEST(ErrorText, AFullDiskOrQuotaIsOfTheNoSpaceKind) {
+    using ombrel::ErrorKind;
+    using ombrel::platform::os_error;
+    EXPECT_EQ(os_error(ENOSPC).kind, ErrorKind::no_space);
+    EXPECT_EQ(os_error(EDQUOT).kind, ErrorKind::no_space);
+    EXPECT_EQ(os_error(ENOSPC).message, "No space left on device");
+    EXPECT_EQ(os_error(EFBIG).kind, ErrorKind::failed);
+}
+
 TEST(ErrorText, UnknownNumbersStillNameTheNumber) {
     const std::string text = error_text(987654);
     EXPECT_NE(text.find("987654"), std::string::npos) << text;
