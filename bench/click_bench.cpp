@@ -70,7 +70,7 @@ void serve(TestService& service, const std::string& info_path, const std::string
 std::string mib(double kib) { return fixed(kib / 1024.0) + " MiB"; }
 
 void bench_memory(TestService& service, const FakePrograms& fakes, int clicks) {
-    serve(service, "/today", "global.jpg", "/global.jpg", {{"body_size", 4 * 1024 * 1024}});
+    serve(service, "/today", "global.jpg", "/global.jpg", {{"body_size", 4 * 1024 * 1024}, {"picture", "jpeg"}});
     ombrel::testing::TempDir home;
     auto app = start_app(home.path(), fakes);
     const MemoryFigures start = idle_memory(*app);
@@ -113,8 +113,9 @@ double autostart_click_ms(ClientProcess& app, int flood, std::size_t toggles_bef
 
 void bench_clicks(TestService& service, const FakePrograms& fakes, int runs) {
     // 2 KiB/s: the China picture takes far longer than every click timed here.
-    serve(service, "/zh-cn/today", "china.jpg", "/china.jpg", {{"body_size", 1024 * 1024}, {"drip", 1.0 / 2048}});
-    serve(service, "/today", "global.jpg", "/global.jpg", {{"body_size", 4096}});
+    serve(service, "/zh-cn/today", "china.jpg", "/china.jpg",
+          {{"body_size", 1024 * 1024}, {"picture", "jpeg"}, {"drip", 1.0 / 2048}});
+    serve(service, "/today", "global.jpg", "/global.jpg", {{"body_size", 4096}, {"picture", "jpeg"}});
     ombrel::testing::TempDir home;
     auto app = start_app(home.path(), fakes);
     app->send_line("daily_china");

@@ -58,7 +58,7 @@ int run_bench(int argc, char** argv) {
     ombrel::testing::TestService::Options service_options;
     service_options.port = OMBREL_TEST_SERVICE_PORT;
     ombrel::testing::TestService service(service_options);
-    service.set_route("/pic", {{"body_size", kPictureBytes}});
+    service.set_route("/pic", {{"body_size", kPictureBytes}, {"picture", "jpeg"}});
     service.set_route("/today",
                       {{"body", nlohmann::json{{"file_name", "idle.jpg"}, {"url", service.url("/pic")}}.dump()}});
 

@@ -60,7 +60,7 @@ void quit(ClientProcess& app) {
 
 // The service names `file_name`, served from `path` with `bytes` bytes.
 void serve_picture(TestService& service, const std::string& file_name, const std::string& path, std::size_t bytes) {
-    service.set_route(path, {{"body_size", bytes}});
+    service.set_route(path, {{"body_size", bytes}, {"picture", "jpeg"}});
     service.set_route("/today",
                       {{"body", nlohmann::json{{"file_name", file_name}, {"url", service.url(path)}}.dump()}});
 }

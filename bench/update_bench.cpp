@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     testing::TempDir scratch;
     testing::FakePrograms fakes("osascript", "exit 0");
     testing::TestService service;
-    service.set_route("/pic", {{"body_size", kPictureBytes}});
+    service.set_route("/pic", {{"body_size", kPictureBytes}, {"picture", "jpeg"}});
     service.set_route("/today",
                       {{"body", nlohmann::json{{"file_name", "bench.jpg"}, {"url", service.url("/pic")}}.dump()}});
     PipelineConfig config;

@@ -20,6 +20,7 @@
 #include "tests/support/client_process.h"
 #include "tests/support/fake_program.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/test_service.h"
 #include "tray_app/menu_items.h"
 
@@ -58,7 +59,7 @@ struct Feed {
     std::string text;          // text form in config.json and log lines
     std::string service_path;  // path asked of the service
     std::string file_name;     // picture named by the service
-    std::string picture;       // the picture's bytes
+    std::string picture;       // the picture's bytes, a whole PNG
     std::string failure_log;   // dispatcher's prefix for a failed command
 };
 
@@ -67,14 +68,14 @@ inline const Feed kChina{RefreshMode::china,
                          "china",
                          "/zh-cn/today",
                          "china-2024-05-01.jpg",
-                         "china picture bytes",
+                         whole_png("china picture bytes"),
                          "ERROR - Failed to handle China refresh mode: "};
 inline const Feed kGlobal{RefreshMode::global,
                           refresh_mode_item_id(RefreshMode::global),
                           "global",
                           "/today",
                           "global 2024-05-01.jpg",
-                          "global picture bytes",
+                          whole_png("global picture bytes"),
                           "ERROR - Failed to handle Global refresh mode: "};
 
 // The exact text of config.json for a mode's text form.
@@ -101,7 +102,7 @@ protected:
         service_ = std::make_unique<TestService>(service_options);
         for (const Feed* feed : {&kChina, &kGlobal}) {
             serve_info(*feed);
-            service_->set_route(picture_path_on_service(*feed), {{"body", feed->picture}});
+            service_->set_route(picture_path_on_service(*feed), {{"body_hex", hex_of(feed->picture)}});
         }
     }
 

@@ -65,7 +65,7 @@ TEST_F(CommandThreadTest, HundredsOfFeedClicksLeaveAtMostThreeThreadsAndTheLastC
 // sets its own picture.
 TEST_F(CommandThreadTest, ANewFeedChoiceCancelsTheDownloadStillRunningForTheLastOne) {
     start_service();
-    service().set_route(picture_path_on_service(kChina), {{"body_size", 4096}, {"drip", 0.01}});
+    service().set_route(picture_path_on_service(kChina), {{"body_size", 4096}, {"picture", "png"}, {"drip", 0.01}});
     ClientProcess client(options());
     ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
     ASSERT_TRUE(client.send_line(kChina.id));
@@ -92,7 +92,7 @@ TEST_F(CommandThreadTest, ANewFeedChoiceCancelsTheDownloadStillRunningForTheLast
 // before it, not in the middle of them.
 TEST_F(CommandThreadTest, ConsoleQuitWaitsForTheCommandsBeforeIt) {
     start_service();
-    service().set_route(picture_path_on_service(kChina), {{"body", kChina.picture}, {"delay", 1.0}});
+    service().set_route(picture_path_on_service(kChina), {{"body_hex", hex_of(kChina.picture)}, {"delay", 1.0}});
     ClientProcess client(options());
     ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
     ASSERT_TRUE(client.send_line(kChina.id));
@@ -110,7 +110,7 @@ class ClickTimingTest : public CommandThreadTest {
 protected:
     // Starts a China picture that trickles in for about forty seconds, and waits until it is being written.
     void start_trickling_choice(ClientProcess& client) {
-        service().set_route(picture_path_on_service(kChina), {{"body_size", 4096}, {"drip", 0.01}});
+        service().set_route(picture_path_on_service(kChina), {{"body_size", 4096}, {"picture", "png"}, {"drip", 0.01}});
         ASSERT_TRUE(client.send_line(kChina.id));
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!partial_picture_exists() && std::chrono::steady_clock::now() < deadline)

@@ -72,9 +72,9 @@ TEST_F(KillTest, SigkillDuringAFeedCommandLeavesOnlyWholeFiles) {
     start_service();
     // Pictures large enough that their download and write take a while.
     constexpr std::size_t kPictureBytes = std::size_t{16} * 1024 * 1024;
-    const std::string picture = generated_body(kPictureBytes);
+    const std::string picture = whole_png(generated_body(kPictureBytes));
     for (const Feed* feed : {&kChina, &kGlobal})
-        service().set_route(picture_path_on_service(*feed), {{"body_size", kPictureBytes}});
+        service().set_route(picture_path_on_service(*feed), {{"body_size", kPictureBytes}, {"picture", "png"}});
 
     std::mt19937 random(std::random_device{}());
     const std::string modes[] = {"china", "global", "none"};
@@ -105,7 +105,7 @@ TEST_F(KillTest, SigkillDuringAFeedCommandLeavesOnlyWholeFiles) {
             ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
             ASSERT_TRUE(client.send_line(feed.id));
             if (kind == 2) {
-                if (wait_for_picture_write(kPictureBytes, left_before)) ++caught_writing;
+                if (wait_for_picture_write(picture.size(), left_before)) ++caught_writing;
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
             }
@@ -123,7 +123,7 @@ TEST_F(KillTest, SigkillDuringAFeedCommandLeavesOnlyWholeFiles) {
             if (name == kChina.file_name || name == kGlobal.file_name) {
                 const std::string stored = read_file(entry.path());
                 EXPECT_TRUE(stored == picture)
-                    << name << " holds " << stored.size() << " of " << kPictureBytes << " bytes, or other bytes";
+                    << name << " holds " << stored.size() << " of " << picture.size() << " bytes, or other bytes";
                 if (stored != picture) fs::remove(entry.path());  // so later rounds report their own faults
             } else if (name == "device_uuid.txt") {
                 EXPECT_EQ(read_file(entry.path()).size(), 36u) << "identity file";
@@ -159,7 +159,7 @@ using KillWithQuitSignalTest = ClientFixture;
 // menu block the command printed before the download must have been delivered.
 TEST_F(KillWithQuitSignalTest, SigtermDuringAStuckFeedCommandEndsWithZeroAtOnce) {
     start_service();
-    service().set_route(picture_path_on_service(kGlobal), {{"body", kGlobal.picture}, {"drip", 2}});
+    service().set_route(picture_path_on_service(kGlobal), {{"body_hex", hex_of(kGlobal.picture)}, {"drip", 2}});
 
     ClientProcess client(options());
     ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();

@@ -112,7 +112,7 @@ protected:
         service_ = std::make_unique<TestService>(service_options);
         for (const char* feed : {"/today", "/zh-cn/today"}) {
             const std::string picture = std::string("/pictures") + feed + ".jpg";
-            service_->set_route(picture, {{"body", "picture bytes"}});
+            service_->set_route(picture, {{"body", "picture bytes"}, {"picture", "png"}});
             service_->set_route(feed, {{"body", nlohmann::json{{"file_name", std::string(feed).substr(1) + ".jpg"},
                                                                {"url", service_->url(picture)}}
                                                     .dump()}});

@@ -13,6 +13,7 @@
 #include "app/manifest.h"
 #include "tests/shell/sni/tray_fixture.h"
 #include "tests/support/fake_program.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/test_service.h"
 
 namespace ombrel::testing {
@@ -210,7 +211,7 @@ TEST_F(TrayBusTest, OnlyAClickActsAndAClickedFeedIsSavedMarkedAndAnnounced) {
     TestService::Options service_options;
     service_options.port = OMBREL_SNI_TEST_SERVICE_PORT;
     TestService service(service_options);
-    service.set_route("/pictures/global.jpg", {{"body", "global picture bytes"}});
+    service.set_route("/pictures/global.jpg", {{"body", "global picture bytes"}, {"picture", "png"}});
     service.set_route(
         "/today",
         {{"body", nlohmann::json{{"file_name", "global.jpg"}, {"url", service.url("/pictures/global.jpg")}}.dump()}});
@@ -244,7 +245,7 @@ TEST_F(TrayBusTest, OnlyAClickActsAndAClickedFeedIsSavedMarkedAndAnnounced) {
     EXPECT_EQ(lines_with_prefix(*client_, "INFO - Saved config"),
               std::vector<std::string>{"INFO - Saved config: refresh_mode = global"});
     EXPECT_EQ(read_file(data_dir() / "config.json"), "{\n  \"refresh_mode\": \"global\"\n}");
-    EXPECT_EQ(read_file(data_dir() / "global.jpg"), "global picture bytes");
+    EXPECT_EQ(read_file(data_dir() / "global.jpg"), whole_png("global picture bytes"));
     EXPECT_EQ(service.requests_for("/today").size(), 1u);
 
     const auto [revision, root] = host_->layout();
