@@ -49,7 +49,7 @@ TEST(PictureReapply, ABurstOfDesktopChangesDuringAnUpdateMakesOneRun) {
     testing::ensure_logger_installed();
     testing::TempHome home;
     testing::TestService service;
-    service.set_route("/pic", {{"body", "picture bytes"}});
+    service.set_route("/pic", {{"body", "picture bytes"}, {"picture", "png"}});
     service.set_route("/today",
                       {{"body", nlohmann::json{{"file_name", "a.jpg"}, {"url", service.url("/pic")}}.dump()}});
     HeldSetter setter;
