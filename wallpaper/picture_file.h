@@ -27,10 +27,12 @@ inline constexpr std::string_view kPartialPicturePrefix = ".ombrel-download-";
 //
 // An answer without a 2xx status, or with a Content-Type of text, is refused
 // before any of its body is taken; a body that is not a whole picture
-// (whole_picture.h) fails finish() and never takes the name. An existing file keeps its permission bits; a new one gets
-// 0666 before the umask; a symbolic link is followed as an in-place write would follow it. An entry that cannot be
-// opened for writing (a directory, a name too long, no permission) fails as an in-place write would, before anything is
-// created. Errors are the system's description.
+// (whole_picture.h) fails finish() and never takes the name. An existing file
+// keeps its permission bits; a new one gets 0666 before the umask; a symbolic
+// link is followed as an in-place write would follow it. An entry that cannot
+// be opened for writing (a directory, a name too long, no permission) fails as
+// an in-place write would, before anything is created. Errors are the system's
+// description.
 class PictureFileReceiver : public platform::HttpBodyReceiver {
 public:
     explicit PictureFileReceiver(std::string path) : path_(std::move(path)) {}
