@@ -91,7 +91,7 @@ struct Exchange {
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 100 && status < 200) return true;
         // Only a proxy asks with 407; the program has no password to give it.
-        if (status == 407) return fail(std::string(kProxyWantsPassword));
+        if (status == 407) return fail(make_error(std::string(kProxyWantsPassword)));
         curl_off_t length = -1;
         curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length > 0 && static_cast<unsigned long long>(length) > limit)

@@ -82,7 +82,7 @@ TEST_F(SystemProxyTest, EveryRequestGoesThroughTheDesktopsProxyExceptToItsExcept
         std::filesystem::remove_all(data_dir());
         service().reset();
         serve_info(kGlobal);
-        service().set_route(picture_path_on_service(kGlobal), {{"body", kGlobal.picture}});
+        service().set_route(picture_path_on_service(kGlobal), {{"body_hex", hex_of(kGlobal.picture)}});
         proxy_.clear();
         if (std::string(c.desktop) == "KDE")
             write_kde_settings("localhost," + c.exception);
