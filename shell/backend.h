@@ -41,7 +41,7 @@ public:
     // Calls `resumed` on the loop's thread each time the machine resumes from sleep, where
     // the tray's window is what hears of it (Windows: WM_POWERBROADCAST); elsewhere nothing.
     // Called once, from on_ready.
-    virtual void watch_resume(std::function<void()> resumed) { static_cast<void>(resumed); }
+    virtual void watch_resume(const std::function<void()>& /*resumed*/) {}
 
     // Whether a chosen "quit" waits for the commands chosen before it (the console:
     // scripted input is handled in order) instead of ending at once (tray shells).

@@ -36,7 +36,7 @@ public:
     // Removes the icon (else it lingers until the pointer passes over it), then ends the process.
     [[noreturn]] void exit(int code) override;
     // PBT_APMRESUMEAUTOMATIC (every resume) and PBT_APMRESUMESUSPEND (one the user started).
-    void watch_resume(std::function<void()> resumed) override { resumed_ = std::move(resumed); }
+    void watch_resume(const std::function<void()>& resumed) override { resumed_ = resumed; }
 
 private:
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
