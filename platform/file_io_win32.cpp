@@ -206,29 +206,39 @@ namespace {
 // Closes the handle whatever way the read ends.
 class FileHandle {
 public:
+    FileHandle() = default;
     explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-    }
+    ~FileHandle() { reset(INVALID_HANDLE_VALUE); }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     HANDLE get() const { return handle_; }
+    void reset(HANDLE handle) {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+        handle_ = handle;
+    }
 
 private:
-    HANDLE handle_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
+
+// Opens a file on disk for reading and gives its size. A directory does not open without
+// FILE_FLAG_BACKUP_SEMANTICS: it fails here as it always has.
+Status open_for_reading(const std::string& path, FileHandle& file, LARGE_INTEGER& size) {
+    file.reset(::CreateFileW(to_native_path(path).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) return last_windows_error();
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return make_error(std::string(kNotARegularFile));
+    if (!::GetFileSizeEx(file.get(), &size)) return last_windows_error();
+    return {};
+}
 
 }  // namespace
 
 Result<std::string> read_small_file(const std::string& path, std::size_t max_bytes) {
-    // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS: it fails here as it always has.
-    const FileHandle file(::CreateFileW(to_native_path(path).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) return last_windows_error();
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return make_error(std::string(kNotARegularFile));
+    FileHandle file;
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size)) return last_windows_error();
+    if (auto opened = open_for_reading(path, file, size); !opened) return opened.error_record();
     if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > max_bytes)
         return windows_error(ERROR_FILE_TOO_LARGE);
 
@@ -273,13 +283,9 @@ Result<std::string> read_at(HANDLE file, std::uintmax_t offset, std::size_t coun
 }  // namespace
 
 Result<FileEnds> read_file_ends(const std::string& path, std::size_t head_bytes, std::size_t tail_bytes) {
-    const FileHandle file(::CreateFileW(to_native_path(path).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) return last_windows_error();
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return make_error(std::string(kNotARegularFile));
+    FileHandle file;
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size)) return last_windows_error();
+    if (auto opened = open_for_reading(path, file, size); !opened) return opened.error_record();
 
     FileEnds ends;
     ends.size = static_cast<std::uintmax_t>(size.QuadPart);

@@ -11,14 +11,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/login_item_run_key.h"
 #include "desktop/system_proxy.h"
 #include "platform/http_client.h"
 
 namespace ombrel {
 namespace {
 
-const wchar_t* const kInternetSettings = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-const wchar_t* const kConnections = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+// Beside the Run key, under the same CurrentVersion key of the user's hive.
+const std::wstring kCurrentVersion =
+    std::wstring(desktop::kRunKey).substr(0, std::wstring(desktop::kRunKey).rfind(L'\\'));
+const std::wstring kInternetSettings = kCurrentVersion + L"\\Internet Settings";
+const std::wstring kConnections = kInternetSettings + L"\\Connections";
 
 std::string service_url(const std::string& path) {
     const char* base = std::getenv("OMBREL_WIN_TEST_SERVICE");
@@ -35,14 +39,15 @@ std::string proxy_address() {
 // Sets one value of the current user's registry, and puts back what was there (or nothing) at the end.
 class ScopedRegistryValue {
 public:
-    ScopedRegistryValue(const wchar_t* key, const wchar_t* name, DWORD type, const std::vector<BYTE>& data)
+    ScopedRegistryValue(const std::wstring& key, const wchar_t* name, DWORD type, const std::vector<BYTE>& data)
         : key_(key), name_(name) {
         DWORD old_type = 0;
         DWORD size = 0;
-        if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY, &old_type, nullptr, &size) == ERROR_SUCCESS) {
+        if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY, &old_type, nullptr, &size) ==
+            ERROR_SUCCESS) {
             old_.emplace(size);
             old_type_ = old_type;
-            ::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY, nullptr, old_->data(), &size);
+            ::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY, nullptr, old_->data(), &size);
         }
         write(type, data);
     }
@@ -50,7 +55,7 @@ public:
         if (old_) {
             write(old_type_, *old_);
         } else {
-            ::RegDeleteKeyValueW(HKEY_CURRENT_USER, key_, name_);
+            ::RegDeleteKeyValueW(HKEY_CURRENT_USER, key_.c_str(), name_);
         }
     }
     ScopedRegistryValue(const ScopedRegistryValue&) = delete;
@@ -59,13 +64,14 @@ public:
 private:
     void write(DWORD type, const std::vector<BYTE>& data) {
         HKEY key = nullptr;
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, key_, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            ::RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         EXPECT_EQ(::RegSetValueExW(key, name_, 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
         ::RegCloseKey(key);
     }
 
-    const wchar_t* key_;
+    std::wstring key_;
     const wchar_t* name_;
     std::optional<std::vector<BYTE>> old_;
     DWORD old_type_ = 0;
