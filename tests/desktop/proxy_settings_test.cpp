@@ -68,7 +68,9 @@ TEST(ProxySettingsTest, GnomeListingAsGsettingsPrintsIt) {
     for (const Case& c : modes) {
         const auto settings = parse_gnome_proxy_listing(c.listing);
         ASSERT_EQ(settings.has_value(), c.mode.has_value()) << c.listing;
-        if (settings) EXPECT_EQ(settings->mode, *c.mode) << c.listing;
+        if (settings) {
+            EXPECT_EQ(settings->mode, *c.mode) << c.listing;
+        }
     }
 }
 
