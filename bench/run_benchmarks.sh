@@ -26,3 +26,8 @@ if [ -x "$build/tray_bench" ]; then
     echo "== Linux tray against the console shell"
     "$build/tray_bench" ${runs:-20} "${BENCH_IDLE_SECONDS:-30}"
 fi
+if [ -x "$build/events_bench" ]; then
+    echo
+    echo "== offline start and wake (Linux system bus)"
+    "$build/events_bench" ${runs:-5}
+fi

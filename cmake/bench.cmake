@@ -39,6 +39,15 @@ if(TARGET ombrel_test_support AND TARGET ombrel_unit_service_url)
       OMBREL_BENCH_CONSOLE_CLIENT="$<TARGET_FILE:ombrel-wallpaper-client-testsvc>")
     add_dependencies(tray_bench ombrel-wallpaper-client-linux-testsvc ombrel-wallpaper-client-testsvc)
     list(APPEND OMBREL_BENCH_PROGRAMS tray_bench)
+
+    # Wake and network events on a system bus of the benchmark's own (Linux: logind, NetworkManager).
+    add_executable(events_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/events_bench.cpp)
+    target_link_libraries(events_bench PRIVATE ombrel_bench_support)
+    target_compile_definitions(events_bench PRIVATE
+      OMBREL_BENCH_TESTSVC_CLIENT="$<TARGET_FILE:ombrel-wallpaper-client-testsvc>"
+      OMBREL_TEST_SERVICE_PORT=${OMBREL_TEST_SERVICE_PORT})
+    add_dependencies(events_bench ombrel-wallpaper-client-testsvc)
+    list(APPEND OMBREL_BENCH_PROGRAMS events_bench)
   endif()
 
   add_custom_target(benchmarks DEPENDS ${OMBREL_BENCH_PROGRAMS})

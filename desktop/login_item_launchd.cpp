@@ -14,7 +14,6 @@
 #include "base/log.h"
 #include "base/utf8.h"
 #include "desktop/launch_agent_approval.h"
-#include "platform/error_text.h"
 #include "platform/file_io.h"
 #include "platform/host_system.h"
 

@@ -11,7 +11,6 @@
 #include "base/format.h"
 #include "base/quote.h"
 #include "base/utf8.h"
-#include "platform/error_text.h"
 #include "platform/file_io.h"
 #include "platform/host_system.h"
 

@@ -20,7 +20,8 @@
 #include "desktop/system_events.h"
 #include "platform/dbus/connection.h"
 #include "platform/dbus/handles.h"
-#include "platform/error_text.h"
+#include "platform/host_system.h"
+#include "platform/this_process.h"
 #include "platform/unique_fd.h"
 
 namespace ombrel::desktop {
@@ -222,7 +223,7 @@ void watch_system_events(SystemEventHandlers handlers, const std::string& /*serv
     // Lives, with its thread, until the process ends.
     auto* watch = new SystemWatch(std::move(handlers));
     try {
-        std::thread([watch] { watch->run(); }).detach();
+        platform::start_thread([watch] { watch->run(); }).detach();
     } catch (const std::system_error& error) {
         LOG_INFO("Not watching for wake from sleep or the network coming back: {}", error.what());
         delete watch;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/format.h"
-#include "platform/error_text.h"
+#include "platform/host_system.h"
 #include "platform/spawn_setup.h"
 #include "platform/unique_fd.h"
 

@@ -13,8 +13,9 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/error_text.h"
+#include "platform/host_system.h"
 #include "platform/spawn_setup.h"
+#include "platform/this_process.h"
 
 namespace ombrel::platform {
 
@@ -79,7 +80,7 @@ Result<std::optional<ProcessOutcome>> start_detached(const std::string& program,
     auto wait = std::make_shared<LauncherWait>();
     wait->on_late_end = std::move(on_late_end);
     try {
-        std::thread([wait, pid] { wait_for_launcher(wait, pid); }).detach();
+        start_thread([wait, pid] { wait_for_launcher(wait, pid); }).detach();
     } catch (const std::system_error& error) {
         // Nobody could reap it later: end it now rather than leave it unwatched.
         ::kill(-pid, SIGKILL);

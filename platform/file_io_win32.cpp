@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/error_text.h"
 #include "platform/file_io.h"
+#include "platform/host_system.h"
 #include "platform/windows_text.h"
 
 namespace ombrel::platform {

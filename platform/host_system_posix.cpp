@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/format.h"
 #include "base/quote.h"
 #include "base/utf8.h"
-#include "platform/error_text.h"
 
 namespace ombrel::platform {
 
@@ -57,6 +57,26 @@ Status fill_random_bytes(std::span<std::uint8_t> out) {
         done += chunk;
     }
     return {};
+}
+
+namespace {
+// strerror_r comes in two shapes: GNU returns the text (which may not be in the
+// buffer), XSI returns a status and fills the buffer. Overloading on the return
+// type picks the right reading for whichever one the C library declares.
+[[maybe_unused]] const char* text_of(const char* gnu_text, const char*) { return gnu_text; }
+[[maybe_unused]] const char* text_of(int /*xsi_status*/, const char* buffer) { return buffer; }
+}  // namespace
+
+std::string error_text(int errnum) {
+    char buffer[256] = {};
+    const char* text = text_of(::strerror_r(errnum, buffer, sizeof buffer), buffer);
+    if (text == nullptr || text[0] == '\0') return "Unknown error " + std::to_string(errnum);
+    return text;
+}
+
+AppError os_error(int errnum) {
+    const bool no_space = errnum == ENOSPC || errnum == EDQUOT;
+    return AppError(error_text(errnum), no_space ? ErrorKind::no_space : ErrorKind::failed);
 }
 
 }  // namespace ombrel::platform

@@ -5,7 +5,10 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include "platform/host_system.h"
 #include "platform/windows_text.h"
@@ -45,6 +48,26 @@ Status fill_random_bytes(std::span<std::uint8_t> out) {
         done += chunk;
     }
     return {};
+}
+
+// QueryUnbiasedInterruptTime (100 ns units) leaves out the time asleep; GetTickCount64
+// (milliseconds) counts it.
+MachineClocks read_machine_clocks() {
+    ULONGLONG unbiased = 0;
+    ::QueryUnbiasedInterruptTime(&unbiased);
+    return {std::chrono::nanoseconds(static_cast<long long>(unbiased) * 100),
+            std::chrono::milliseconds(static_cast<long long>(::GetTickCount64()))};
+}
+
+std::string error_text(int errnum) {
+    char buffer[256] = {};
+    if (::strerror_s(buffer, sizeof buffer, errnum) != 0 || buffer[0] == '\0')
+        return "Unknown error " + std::to_string(errnum);
+    return buffer;
+}
+
+AppError os_error(int errnum) {
+    return AppError(error_text(errnum), errnum == ENOSPC ? ErrorKind::no_space : ErrorKind::failed);
 }
 
 }  // namespace ombrel::platform

@@ -11,7 +11,6 @@
 #include "base/format.h"
 #include "platform/curl_protocol_limit.h"
 #include "platform/http_rules.h"
-#include "platform/network_failure.h"
 
 namespace ombrel::platform {
 
@@ -268,6 +267,18 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
         // The request's own headers must not leave in clear text once it went over TLS.
         if (is_downgrade(current != nullptr ? current : url, next)) return make_error(downgrade_error());
         url = next;
+    }
+}
+
+bool means_no_network(long code) {
+    switch (static_cast<CURLcode>(code)) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:          // refused, no route, unreachable network
+        case CURLE_OPERATION_TIMEDOUT:       // connecting, the whole exchange or a stalled transfer
+        case CURLE_SEND_ERROR:               // the connection reset while the request went out
+        case CURLE_RECV_ERROR: return true;  // ... or while the answer came in
+        default: return false;
     }
 }
 

@@ -20,7 +20,6 @@
 #include "base/format.h"
 #include "platform/http_client.h"
 #include "platform/http_rules.h"
-#include "platform/network_failure.h"
 #include "platform/windows_text.h"
 
 namespace ombrel::platform {
@@ -374,6 +373,23 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
         // The request's own headers must not leave in clear text once it went over TLS.
         if (is_downgrade(url, next)) return make_error(downgrade_error());
         url = next;
+    }
+}
+
+bool means_no_network(long code) {
+    switch (static_cast<DWORD>(code)) {
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+        case ERROR_WINHTTP_CANNOT_CONNECT:    // refused, no route, unreachable network
+        case ERROR_WINHTTP_CONNECTION_ERROR:  // reset or closed under the request
+        case ERROR_WINHTTP_TIMEOUT:
+        // wine reports the socket's own errors (winerror.h) where Windows gives the codes above.
+        case WSAETIMEDOUT:
+        case WSAECONNREFUSED:
+        case WSAECONNRESET:
+        case WSAENETDOWN:
+        case WSAENETUNREACH:
+        case WSAEHOSTUNREACH: return true;
+        default: return false;
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/machine_clocks.h"
+#include "platform/host_system.h"
 
 namespace ombrel::platform {
 

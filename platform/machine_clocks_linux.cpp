@@ -1,6 +1,6 @@
 #include <time.h>
 
-#include "platform/machine_clocks.h"
+#include "platform/host_system.h"
 
 namespace ombrel::platform {
 

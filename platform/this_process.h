@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "base/result.h"
 
-// The running program's own process: its id and executable, its standard streams
-// and signals, the end of the children it started, the memory it holds unused.
+// The running program's own process: its id and executable, its standard streams,
+// signals and threads, the end of the children it started, the memory it holds unused.
 namespace ombrel::platform {
 
 // A process number as the system hands it out (a pid, a Windows process id).
@@ -37,5 +39,27 @@ void end_child_processes();
 // a large block has been freed, glibc's malloc may keep its pages resident (its
 // trim threshold grows with the largest block freed); elsewhere this does nothing.
 void release_free_memory();
+
+// Keeps SIGINT, SIGTERM and SIGHUP off the calling thread while it lives (POSIX; nothing on
+// Windows), and lets through again those it held off.
+class QuitSignalsHeldOff {
+public:
+    QuitSignalsHeldOff();
+    ~QuitSignalsHeldOff();
+    QuitSignalsHeldOff(const QuitSignalsHeldOff&) = delete;
+    QuitSignalsHeldOff& operator=(const QuitSignalsHeldOff&) = delete;
+
+private:
+    unsigned held_ = 0;  // one bit per signal this object blocked
+};
+
+// Every thread of the program starts here: it inherits the quit signals held off, so they
+// reach the main thread only, never a thread that is starting or ending (where a sanitizer's
+// bookkeeping, for one, has no stack for it yet or any more).
+template <class Body>
+std::thread start_thread(Body&& body) {
+    const QuitSignalsHeldOff held;
+    return std::thread(std::forward<Body>(body));
+}
 
 }  // namespace ombrel::platform

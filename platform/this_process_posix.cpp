@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>  // defines __GLIBC__ on glibc systems
+#include <iterator>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -20,7 +21,7 @@
 #include <mach-o/dyld.h>
 #endif
 
-#include "platform/error_text.h"
+#include "platform/host_system.h"
 #include "platform/spawn_setup.h"
 
 namespace ombrel::platform {
@@ -147,6 +148,28 @@ void end_child_processes() {
         if (group > 0) ::kill(-group, SIGKILL);
     }
     errno = saved_errno;
+}
+
+namespace {
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+}  // namespace
+
+QuitSignalsHeldOff::QuitSignalsHeldOff() {
+    sigset_t quit;
+    sigset_t before;
+    sigemptyset(&quit);
+    for (const int signal : kQuitSignals) sigaddset(&quit, signal);
+    if (::pthread_sigmask(SIG_BLOCK, &quit, &before) != 0) return;
+    for (unsigned i = 0; i < std::size(kQuitSignals); ++i)
+        if (sigismember(&before, kQuitSignals[i]) == 0) held_ |= 1U << i;
+}
+
+QuitSignalsHeldOff::~QuitSignalsHeldOff() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (unsigned i = 0; i < std::size(kQuitSignals); ++i)
+        if ((held_ & (1U << i)) != 0) sigaddset(&held, kQuitSignals[i]);
+    ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 }  // namespace ombrel::platform

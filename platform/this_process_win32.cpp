@@ -33,4 +33,8 @@ void end_child_processes() {}
 // Only glibc's allocator is trimmed by hand.
 void release_free_memory() {}
 
+// Windows has no signals to hold off: Ctrl+C and the end of the session come as messages.
+QuitSignalsHeldOff::QuitSignalsHeldOff() = default;
+QuitSignalsHeldOff::~QuitSignalsHeldOff() = default;
+
 }  // namespace ombrel::platform

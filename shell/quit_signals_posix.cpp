@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "base/log.h"
-#include "platform/error_text.h"
+#include "platform/host_system.h"
 #include "platform/this_process.h"
 
 namespace ombrel::shell {

@@ -1,7 +1,7 @@
 #include "state/single_instance.h"
 
 #include "base/log.h"
-#include "platform/process_lock.h"
+#include "platform/file_io.h"
 #include "state/data_directory.h"
 
 namespace ombrel {

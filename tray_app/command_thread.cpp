@@ -1,4 +1,5 @@
 #include "tray_app/command_thread.h"
+#include "platform/this_process.h"
 
 #include <system_error>
 #include <utility>
@@ -10,7 +11,7 @@ Result<std::unique_ptr<CommandThread>> CommandThread::start(Options options) {
     if (!options.keeps_thread || options.runs_inline_for_tests) return commands;
     commands->queue_->running = true;  // before the thread can look
     try {
-        commands->thread_ = std::thread([queue = commands->queue_] { run(queue, true); });
+        commands->thread_ = platform::start_thread([queue = commands->queue_] { run(queue, true); });
     } catch (const std::system_error& error) {
         return make_error(std::string("failed to spawn thread: ") + error.what());
     }
@@ -50,7 +51,7 @@ bool CommandThread::post(std::function<void()> command, int kind) {
         queue.waiting.push_back({std::move(command), kind});
         if (!queue.running) {
             try {
-                std::thread([shared = queue_] { run(shared, false); }).detach();
+                platform::start_thread([shared = queue_] { run(shared, false); }).detach();
             } catch (const std::system_error&) {
                 queue.waiting.pop_back();
                 return false;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "platform/this_process.h"
 
 namespace ombrel {
 
@@ -38,7 +39,7 @@ void FeedCatchUp::ensure_running() {
     changed_.notify_all();
     if (running_ || ending_) return;
     try {
-        std::thread([this] { run(); }).detach();
+        platform::start_thread([this] { run(); }).detach();
         running_ = true;
     } catch (const std::system_error& error) {
         // The worker's next cycle catches up instead.

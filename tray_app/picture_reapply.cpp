@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/log.h"
+#include "platform/this_process.h"
 
 namespace ombrel {
 
@@ -17,7 +18,7 @@ void PictureReapply::desktop_changed() {
     pending_ = true;
     if (running_) return;  // the running thread goes round once more
     try {
-        std::thread([this] { run(); }).detach();
+        platform::start_thread([this] { run(); }).detach();
         running_ = true;
     } catch (const std::system_error& error) {
         pending_ = false;

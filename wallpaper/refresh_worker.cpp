@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "platform/this_process.h"
 
 namespace ombrel {
 
@@ -75,9 +76,9 @@ Result<RefreshWorker> spawn_refresh_worker(RefreshMode mode, WorkerPause pause,
     RefreshWorker worker;
     worker.control_ = std::make_shared<RefreshWorker::Control>();
     try {
-        worker.handle_ =
-            std::thread([control = worker.control_, mode, pause = std::move(pause), update = std::move(update),
-                         woke = std::move(woke)] { RefreshWorker::run_loop(control, mode, pause, update, woke); });
+        worker.handle_ = platform::start_thread(
+            [control = worker.control_, mode, pause = std::move(pause), update = std::move(update),
+             woke = std::move(woke)] { RefreshWorker::run_loop(control, mode, pause, update, woke); });
     } catch (const std::system_error& error) {
         return make_error(std::string("failed to spawn thread: ") + error.what());
     }

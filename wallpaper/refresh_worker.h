@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/result.h"
-#include "platform/machine_clocks.h"
+#include "platform/host_system.h"
 #include "state/refresh_mode.h"
 #include "wallpaper/wallpaper_updater.h"
 

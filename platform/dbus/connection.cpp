@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/error_text.h"
+#include "platform/host_system.h"
 
 namespace ombrel::platform::dbus {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "platform/error_text.h"
+#include "platform/host_system.h"
 #include "shell/console/menu_protocol.h"
 
 namespace ombrel::shell::console {

@@ -1,4 +1,4 @@
-#include "platform/error_text.h"
+#include "platform/host_system.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/network_failure.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
 

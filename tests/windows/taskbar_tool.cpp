@@ -6,6 +6,7 @@
 //   taskbar_tool key X Y     Enter on the focused icon: NIN_KEYSELECT at (X, Y).
 //   taskbar_tool exists S    waits up to S seconds for the icon to exist (after a
 //                            real Explorer restart, on Windows).
+//   taskbar_tool resume      the power broadcast of a machine that woke from sleep.
 // The program is found by its window class. Exit status 0 when all held.
 #include <windows.h>
 // windows.h first: shellapi.h needs its types.
@@ -80,7 +81,7 @@ int restart(HWND window) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::puts("usage: taskbar_tool restart | key X Y | exists SECONDS");
+        std::puts("usage: taskbar_tool restart | key X Y | exists SECONDS | resume");
         return 2;
     }
     HWND window = find_program(50);
@@ -103,6 +104,10 @@ int main(int argc, char** argv) {
         std::printf("taskbar_tool: no icon after %s s\n", argv[2]);
         return 1;
     }
-    std::puts("usage: taskbar_tool restart | key X Y | exists SECONDS");
+    if (std::strcmp(argv[1], "resume") == 0) {
+        // Sent, as Windows does, to every top-level window; posted here so the tool does not wait.
+        return ::PostMessageW(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0) ? 0 : 1;
+    }
+    std::puts("usage: taskbar_tool restart | key X Y | exists SECONDS | resume");
     return 2;
 }

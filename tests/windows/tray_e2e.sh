@@ -3,7 +3,7 @@
 # notification-area icon docks in an XEmbed tray (trayer), a right click opens the menu (its
 # rows found by id in the item table), 每日壁纸刷新(国际) saves the feed, downloads the day's
 # picture from the local sample service and sets it (HKCU\Control Panel\Desktop\Wallpaper
-# names it), the mark shows when the menu opens again, 每日壁纸刷新(中国) with the settings
+# names it), a resume from sleep (WM_POWERBROADCAST) asks the service again, the mark shows when the menu opens again, 每日壁纸刷新(中国) with the settings
 # file unwritable shows the icon's balloon, 开机自启动 writes the Run value, the icon survives
 # Explorer's restart announcements (TaskbarCreated, with the icon kept and with it gone), Enter on the icon
 # (NIN_KEYSELECT) opens the menu, 退出 ends the process and takes the icon with it, and a
@@ -213,6 +213,13 @@ case $value in
     *"\\.ombrel-wallpaper-client\\$name") ;;
     *) fail "HKCU\\Control Panel\\Desktop\\Wallpaper is '$value', not the downloaded $name" ;;
 esac
+
+# A wake from sleep: the power broadcast asks the service for the day's picture again, which is
+# stored already and not downloaded twice.
+"$wine" "$tool" resume >/dev/null 2>&1 || fail "the resume broadcast could not be sent"
+wait_log "$work/client-first.log" "already exists, skipping download" || fail "a resume did not ask for the picture"
+[ "$(grep -c '^INFO - Downloaded wallpaper: ' "$work/client-first.log")" = 1 ] ||
+    fail "a resume downloaded the stored picture again"
 
 # The mark: row 2 now reads differently, row 1 does not (the menu may have grown wider).
 open_menu || fail "the menu did not open again"
