@@ -53,7 +53,8 @@ public:
         ombrel::testing::write_file(config,
                                     ombrel::testing::private_bus_config("unix:path=" + (dir_.path() / "bus").string()));
         daemon_ = std::make_unique<BackgroundProcess>(
-            std::vector<std::string>{"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"},
+            std::vector<std::string>{"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork",
+                                     "--print-address=1"},
             true);
         address_ = daemon_->read_line();
         services_ = std::make_unique<BackgroundProcess>(std::vector<std::string>{
@@ -83,8 +84,8 @@ std::unique_ptr<TestService> open_service() {
     options.port = OMBREL_TEST_SERVICE_PORT;
     auto service = std::make_unique<TestService>(options);
     service->set_route(kPicturePath, {{"body_hex", ombrel::testing::hex_of(ombrel::testing::whole_jpeg("bench"))}});
-    service->set_route(kInfoPath,
-                       {{"body", nlohmann::json{{"file_name", "global.jpg"}, {"url", service->url(kPicturePath)}}.dump()}});
+    service->set_route(
+        kInfoPath, {{"body", nlohmann::json{{"file_name", "global.jpg"}, {"url", service->url(kPicturePath)}}.dump()}});
     return service;
 }
 
