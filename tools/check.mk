@@ -41,7 +41,7 @@ TIDY_DIRS := base platform state wallpaper desktop shell tray_app app
 
 # g++ 12 sees "maybe uninitialized" members inside libstdc++'s <regex> once the sanitizers instrument it;
 # that one warning stays a warning here, and check-warnings holds the program's build to every warning.
-SANITIZER_BASE_FLAGS := -O1 -g -fno-omit-frame-pointer -fno-sanitize-recover=all -Wno-error=maybe-uninitialized
+SANITIZER_BASE_FLAGS := -O1 -fno-omit-frame-pointer -fno-sanitize-recover=all -Wno-error=maybe-uninitialized
 ASAN_FLAGS := -fsanitize=address,undefined $(SANITIZER_BASE_FLAGS)
 TSAN_FLAGS := -fsanitize=thread $(SANITIZER_BASE_FLAGS)
 
@@ -53,7 +53,9 @@ TSAN_FLAGS := -fsanitize=thread $(SANITIZER_BASE_FLAGS)
 # ThreadSanitizer runs handlers at safe points of its own, and gcc 12's runtime now and then never runs one
 # (1-2 in 100 starts, seen as a client alive 20 s after SIGTERM; none in 2,088 starts of the plain build).
 TSAN_SIGNAL_TESTS := KillWithQuitSignalTest|StartupTest\.(StopSignals|EndOfInput|ClosedStandardInput)|ChildEndTest\.AQuitSignal|WatcherTest\.RegistersWithTheWatcherAndAgainWhenItsOwnerChanges
-TSAN_EXCLUDED := DeathTest|HostileServiceTest\.AHugePictureIsRefusedAtTheLimitWithoutHoldingMoreThanTheLimit|$(TSAN_SIGNAL_TESTS)
+# The minute-long wait for a stalled service runs no thread code the faster HTTP client tests leave out, and the
+# process tests run one at a time: it is left to the ASan gate and `make test`.
+TSAN_EXCLUDED := DeathTest|HostileServiceTest\.(AHugePictureIsRefusedAtTheLimitWithoutHoldingMoreThanTheLimit|ASlowServiceAnswerOrPictureIsGivenUpWithinAMinute)|$(TSAN_SIGNAL_TESTS)
 
 .PHONY: check check-layers check-warnings check-format format check-tidy check-asan check-tsan check-apple check-package
 
@@ -84,9 +86,11 @@ check-tidy: deps
 	$(RUN_CLANG_TIDY) -quiet -j $(JOBS) -clang-tidy-binary $(CLANG_TIDY) -p $(TIDY_BUILD_DIR) \
 		'^$(CURDIR)/($(subst $(space),|,$(TIDY_DIRS)))/.*\.cpp$$'
 
-# $(1): build folder, $(2): compiler flags, $(3): service port.
+# $(1): build folder, $(2): compiler flags, $(3): service port. Debug information at level 1 (functions and line
+# tables) is what the reports' stack traces need, and it builds the suite a fifth faster than full information.
 define sanitizer_build
-	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Debug -DOMBREL_WERROR=ON -DOMBREL_TEST_SERVICE_PORT=$(3) \
+	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_OBJCXX_FLAGS_DEBUG=-g1 \
+		-DOMBREL_WERROR=ON -DOMBREL_TEST_SERVICE_PORT=$(3) \
 		-DCMAKE_CXX_FLAGS="$(2)" -DCMAKE_OBJCXX_FLAGS="$(2)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$(filter -fsanitize=%,$(2))" $(CMAKE_FLAGS)
 	cmake --build $(1) -j $(JOBS)
