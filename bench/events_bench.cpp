@@ -58,7 +58,7 @@ public:
             true);
         address_ = daemon_->read_line();
         services_ = std::make_unique<BackgroundProcess>(std::vector<std::string>{
-            OMBREL_PYTHON, std::string(OMBREL_TEST_SUPPORT_DIR) + "/fake_system_services.py", address_});
+            "/usr/bin/python3", std::string(OMBREL_TEST_SUPPORT_DIR) + "/fake_system_services.py", address_});
         if (services_->read_line() != "ready") throw std::runtime_error("the stand-in services did not start");
     }
 
