@@ -4,15 +4,14 @@
 
 #include "shell/icon.h"
 #include "state/refresh_mode.h"
-#include "tray_app/command_thread.h"
 #include "tray_app/tray_app.h"
 
 namespace ombrel {
 
 // The set-up step, run once on the loop's thread when the loop is ready: the tray
-// icon with the menu for `start_mode`, then, on the command thread, the restore of
-// the saved refresh mode with its worker. A tray icon that cannot be made ends the program
-// with "Failed to setup app: {}".
-void run_setup(TrayApp& app, CommandThread& commands, const shell::Icon& icon, RefreshMode start_mode);
+// icon with the menu for `start_mode`, the system's watches, which tell the feed's owner,
+// then the restore of the saved refresh mode, posted to the owner. A tray icon that
+// cannot be made ends the program with "Failed to setup app: {}".
+void run_setup(TrayApp& app, const shell::Icon& icon, RefreshMode start_mode);
 
 }  // namespace ombrel

@@ -66,20 +66,14 @@ int run_startup(int argc, char** argv) {
         edition.login_items,
         desktop::LoginEntry{
             std::string(manifest::PRODUCT_NAME), std::move(program).value(), {}, std::string(manifest::IDENTIFIER)});
-    auto started_lanes = CommandLanes::start();
-    if (!started_lanes) {
-        LOG_ERROR("Error running application: {}", started_lanes.error());
-        return 0;
-    }
-    // These live until the process ends: the loop never returns, and the command
-    // threads and the workers use them.
-    CommandLanes* lanes = std::move(started_lanes).value().release();
+    // These live until the process ends: the loop never returns, and the feed's owner
+    // and the command lanes use them from their threads.
     auto* app = new TrayApp(*shell.backend, std::move(pipeline), edition.url_openers, std::move(launch_at_login),
                             *notices, start_mode);
+    CommandLanes* lanes = CommandLanes::start(app->feed.events()).release();
 
-    shell.backend.release()->run(
-        [app, lanes, start_mode] { run_setup(*app, *lanes->refresh_mode, manifest::tray_icon(), start_mode); },
-        [app, lanes](const std::string& id) { dispatch_menu_choice(*app, *lanes, id); });
+    shell.backend.release()->run([app, start_mode] { run_setup(*app, manifest::tray_icon(), start_mode); },
+                                 [app, lanes](const std::string& id) { dispatch_menu_choice(*app, *lanes, id); });
     std::abort();  // the loop never returns; its callbacks' temporaries hide that from the compiler
 }
 

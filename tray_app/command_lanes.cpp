@@ -5,25 +5,22 @@
 
 namespace ombrel {
 
-Result<std::unique_ptr<CommandLanes>> CommandLanes::start() {
+std::unique_ptr<CommandLanes> CommandLanes::make(OnDemandWorker& refresh_mode, bool runs_inline) {
     auto lanes = std::make_unique<CommandLanes>();
-    // Choices collapse to the newest, so the bound only tells on what waits for every lane.
-    auto refresh_mode = CommandThread::start({.bound = kBound, .keeps_thread = true});
-    if (!refresh_mode) return refresh_mode.error_record();
-    lanes->refresh_mode = std::move(refresh_mode).value();
+    lanes->refresh_mode = &refresh_mode;
     for (auto* lane : {&lanes->settings, &lanes->website}) {
-        auto started = CommandThread::start({.bound = kBound, .keeps_thread = false});
-        if (!started) return started.error_record();
-        *lane = std::move(started).value();
+        OnDemandWorker::Options options;
+        options.bound = kBound;
+        options.runs_inline_for_tests = runs_inline;
+        *lane = std::make_unique<OnDemandWorker>(std::move(options));
     }
     return lanes;
 }
 
-std::unique_ptr<CommandLanes> CommandLanes::inline_for_tests() {
-    auto lanes = std::make_unique<CommandLanes>();
-    for (auto* lane : {&lanes->refresh_mode, &lanes->settings, &lanes->website})
-        *lane = std::move(CommandThread::start({.runs_inline_for_tests = true})).value();
-    return lanes;
+std::unique_ptr<CommandLanes> CommandLanes::start(OnDemandWorker& refresh_mode) { return make(refresh_mode, false); }
+
+std::unique_ptr<CommandLanes> CommandLanes::inline_for_tests(OnDemandWorker& refresh_mode) {
+    return make(refresh_mode, true);
 }
 
 int CommandLanes::collapsing_kind(Lane lane) {
@@ -34,9 +31,9 @@ int CommandLanes::collapsing_kind(Lane lane) {
     }
 }
 
-CommandThread* CommandLanes::thread_of(Lane lane) const {
+OnDemandWorker* CommandLanes::lane_of(Lane lane) const {
     switch (lane) {
-        case Lane::refresh_mode: return refresh_mode.get();
+        case Lane::refresh_mode: return refresh_mode;
         case Lane::settings: return settings.get();
         case Lane::website: return website.get();
         case Lane::loop_thread: break;
@@ -45,17 +42,19 @@ CommandThread* CommandLanes::thread_of(Lane lane) const {
 }
 
 bool CommandLanes::post(Lane lane, std::function<void()> command) {
-    CommandThread* thread = thread_of(lane);
-    if (thread == nullptr) {
+    OnDemandWorker* worker = lane_of(lane);
+    if (worker == nullptr) {
         after_all(std::move(command));
         return true;
     }
-    return thread->post(std::move(command), collapsing_kind(lane));
+    const int kind = collapsing_kind(lane);
+    return worker->post(std::move(command), kind,
+                        kind != 0 ? OnDemandWorker::Collapse::replace_last : OnDemandWorker::Collapse::none);
 }
 
 bool CommandLanes::has_room(Lane lane) const {
-    const CommandThread* thread = thread_of(lane);
-    return thread == nullptr || thread->has_room(collapsing_kind(lane));
+    const OnDemandWorker* worker = lane_of(lane);
+    return worker == nullptr || worker->has_room(collapsing_kind(lane));
 }
 
 void CommandLanes::after_all(std::function<void()> action) {
@@ -70,7 +69,7 @@ void CommandLanes::after_all(std::function<void()> action) {
     };
     auto countdown = std::make_shared<Countdown>();
     countdown->action = std::move(action);
-    for (CommandThread* lane : {refresh_mode.get(), website.get(), settings.get()}) {
+    for (OnDemandWorker* lane : {refresh_mode, website.get(), settings.get()}) {
         if (!lane->post([countdown] { countdown->pass(); })) countdown->pass();
     }
 }

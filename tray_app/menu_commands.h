@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "base/result.h"
 #include "state/refresh_mode.h"
-#include "tray_app/refresh_mode_choice.h"
+#include "tray_app/feed_owner.h"
 #include "tray_app/tray_app.h"
 
 namespace ombrel {
@@ -18,23 +16,14 @@ using MenuCommand = void (*)(TrayApp& app, const ModeChoice& choice);
 // in the order of the clicks, and the updates of earlier choices are cancelled.
 ModeChoice choose_refresh_mode(TrayApp& app, RefreshMode requested);
 
-// Carries out a refresh-mode choice: stores and saves its mode, rebuilds the menu,
-// and for a feed sets its picture at once and starts its worker. The state lock is
-// not held while the picture downloads. Choices run one after another, in order.
-Status apply_refresh_mode(TrayApp& app, const ModeChoice& choice);
-
-// The restore at start of the saved feed: one forced update, then its worker, then
-// "Restored refresh mode: {}". Runs on the refresh-mode lane, for the choice
-// `generation` (the start's, unless a click came first).
-void restore_refresh_mode(TrayApp& app, RefreshMode start_mode, std::uint64_t generation);
-
 Status toggle_autostart(TrayApp& app);
 
 // The commands of the menu's items (menu_items.cpp).
+// On the feed owner's thread (the refresh-mode lane): FeedOwner::apply_refresh_mode.
 void run_refresh_mode_choice(TrayApp& app, const ModeChoice& choice);
 void run_toggle_autostart(TrayApp& app, const ModeChoice& choice);
 void run_open_website(TrayApp& app, const ModeChoice& choice);
-// Ends the program with status 0; the worker is neither stopped nor awaited.
+// Ends the program with status 0; the feed's owner is neither stopped nor awaited.
 void run_quit(TrayApp& app, const ModeChoice& choice);
 
 }  // namespace ombrel

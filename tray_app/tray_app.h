@@ -1,14 +1,12 @@
 #pragma once
 
-#include <mutex>
+#include <atomic>
 #include <utility>
 
 #include "desktop/login_item.h"
 #include "desktop/url_opener.h"
 #include "shell/backend.h"
-#include "tray_app/feed_catch_up.h"
-#include "tray_app/feed_updates.h"
-#include "tray_app/refresh_mode_choice.h"
+#include "tray_app/feed_owner.h"
 #include "tray_app/user_notices.h"
 #include "wallpaper/wallpaper_updater.h"
 
@@ -18,35 +16,31 @@ namespace ombrel {
 // application at start (app/startup.cpp) and alive for the whole run.
 struct TrayApp {
     TrayApp(shell::Backend& tray_backend, PipelineConfig pipeline, desktop::UrlOpenerTable openers,
-            desktop::LaunchAtLogin login, UserNotices& user_notices, RefreshMode start_mode = RefreshMode::none)
+            desktop::LaunchAtLogin login, UserNotices& user_notices, RefreshMode start_mode = RefreshMode::none,
+            FeedOwner::Options feed_options = {})
         : backend(tray_backend),
           notices(user_notices),
           wallpaper(std::move(pipeline)),
           url_openers(openers),
           launch_at_login(std::move(login)),
-          refresh(start_mode) {}
+          feed(*this, start_mode, std::move(feed_options)) {}
     TrayApp(const TrayApp&) = delete;
     TrayApp& operator=(const TrayApp&) = delete;
-    // The worker goes first: it tells the catch-up of a wake, and the catch-up updates
-    // through the rest. (The program's app lives until the process ends.)
-    ~TrayApp() {
-        const std::lock_guard<std::mutex> lock(refresh.mutex);
-        refresh.state.worker.reset();
-    }
 
     shell::Backend& backend;
     // What the user must hear about; the picture setter reports to it too.
     UserNotices& notices;
-    // The service (whose origin is also the website), the desktop setter, the cache.
+    // The service (whose origin is also the website), the desktop setter, the cache. Used
+    // by the feed's owner alone, on its thread, apart from its fixed configuration.
     WallpaperUpdater wallpaper;
     desktop::UrlOpenerTable url_openers;
     desktop::LaunchAtLogin launch_at_login;
-    // The refresh mode: chosen on the loop's thread, in effect with its worker under its lock.
-    RefreshModeChoice refresh;
-    // Updates the chosen feed after a wake or when the network is back; the system's
-    // watches and the workers tell it (app/setup.cpp). Last, so it ends first.
-    FeedCatchUp catch_up{[this] { update_chosen_feed(*this); },
-                         [this] { return refresh.last_update_wanted_network(); }};
+    // Whether the menu marks launch at login: what the facility reported at the tray's
+    // creation and after the last 开机自启动.
+    std::atomic<bool> autostart_shown{false};
+    // The owner of the feed: the refresh mode, its cycle, the catch-up and the re-apply.
+    // Last, so it ends first: its thread uses the rest.
+    FeedOwner feed;
 };
 
 }  // namespace ombrel

@@ -18,7 +18,10 @@ bool autostart_shown_enabled(const desktop::LaunchAtLogin& launch_at_login);
 // Creates the one tray icon with `icon` and the menu for the restored mode.
 Status create_tray_icon(TrayApp& app, const shell::Icon& icon, RefreshMode mode);
 
-// Replaces the tray icon's whole menu.
-Status rebuild_tray_menu(TrayApp& app, RefreshMode mode, bool autostart_enabled);
+// Replaces the tray icon's whole menu with the marks of now: the mode in effect and
+// app.autostart_shown. Callable from any lane; no lock is held while the backend takes the
+// menu: a rebuild that finds the marks changed meanwhile goes again, so the last menu
+// shown has the latest marks whichever lane changed them.
+Status rebuild_tray_menu(TrayApp& app);
 
 }  // namespace ombrel

@@ -1,25 +1,20 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <utility>
 
-#include "base/result.h"
 #include "platform/host_system.h"
 #include "state/refresh_mode.h"
-#include "wallpaper/wallpaper_updater.h"
 
 namespace ombrel {
 
 inline constexpr std::chrono::seconds REFRESH_INTERVAL{600};
 
-// How a worker pauses between its updates. A pause is measured in time awake, and looked
-// at every clock_check: a machine that slept at least kSleepAfterWhichToCatchUp meanwhile
-// has just woken, and the picture may be a day old.
+// How a worker pauses between its updates. A pause is measured in the time that passes,
+// sleep included, and looked at every clock_check of awake time (what a thread's timed
+// wait counts): a machine that slept at least kSleepAfterWhichToCatchUp since the last
+// look has just woken, and the picture may be a day old.
 struct WorkerPause {
     static constexpr std::chrono::seconds kClockCheck{60};
     static constexpr std::chrono::seconds kSleepAfterWhichToCatchUp{30};
@@ -34,48 +29,38 @@ struct WorkerPause {
     std::function<platform::MachineClocks()> read_clocks = platform::read_machine_clocks;
 };
 
-// Handle of a background refresh thread. Stopping it wakes the thread and waits
-// for its end, so no stopped worker is left sleeping: a sleeping worker ends at
-// once, an updating one right after its update. Dropping or replacing a handle
-// stops its worker.
+// The refresh of one feed: an update every interval after the last, however it was asked
+// for. Plain state with no thread of its own: its owner (the feed's owner in tray_app/)
+// looks at it on its thread with the clocks it read, updates when due() says so, and
+// waits wait() before it looks again.
 class RefreshWorker {
 public:
-    RefreshWorker() = default;
-    RefreshWorker(RefreshWorker&&) noexcept = default;
-    RefreshWorker& operator=(RefreshWorker&& other) noexcept;
-    ~RefreshWorker();
+    RefreshWorker(RefreshMode mode, WorkerPause pause, const platform::MachineClocks& now)
+        : mode_(mode), pause_(std::move(pause)), last_look_(now), next_update_(now.passed + pause_.interval) {}
 
-    void stop();
+    RefreshMode mode() const { return mode_; }
+    const WorkerPause& pause() const { return pause_; }
 
-    // For tests that signal the worker's thread.
-    std::thread::native_handle_type thread_for_tests() { return handle_.native_handle(); }
+    // Looked at with the clocks reading `now`: true when the machine slept at least
+    // kSleepAfterWhichToCatchUp since the last look, which is a wake like the system's own.
+    bool slept_since_last_look(const platform::MachineClocks& now);
+
+    // Whether the cycle's update is due at `now`: an interval has passed since the last update.
+    bool due(const platform::MachineClocks& now) const { return now.passed >= next_update_; }
+
+    // An update of the feed ended at `now` (whatever asked for it, whatever its outcome): the
+    // next is an interval later.
+    void updated(const platform::MachineClocks& now) { next_update_ = now.passed + pause_.interval; }
+
+    // How long to wait, in awake time, before the next look: the time left to the update, at
+    // most clock_check, so a sleep is found soon after the wake.
+    std::chrono::milliseconds wait(const platform::MachineClocks& now) const;
 
 private:
-    struct Control {
-        std::mutex mutex;
-        std::condition_variable wake;
-        bool running = true;
-    };
-    friend Result<RefreshWorker> spawn_refresh_worker(RefreshMode, WorkerPause, std::function<Status(RefreshMode)>,
-                                                      std::function<void()>);
-    // Whether the pause ended (true) or the worker was stopped; `slept` says the machine slept during it.
-    static bool wait_out(Control& control, const WorkerPause& pause, bool& slept);
-    static void run_loop(const std::shared_ptr<Control>& control, RefreshMode mode, const WorkerPause& pause,
-                         const std::function<Status(RefreshMode)>& update, const std::function<void()>& woke);
-
-    std::shared_ptr<Control> control_;
-    std::thread handle_;  // the worker thread; joined by stop()
+    RefreshMode mode_;
+    WorkerPause pause_;
+    platform::MachineClocks last_look_;
+    std::chrono::nanoseconds next_update_;
 };
-
-// Starts a worker that updates the feed (not forced) every REFRESH_INTERVAL through
-// `updater` (which outlives the worker); its updates end early once `cancelled`
-// says so. An error when no thread can be started.
-Result<RefreshWorker> spawn_refresh_worker(WallpaperUpdater& updater, RefreshMode mode, CancelCheck cancelled);
-
-// The same loop with another pause and update. A pause the machine slept through ends
-// there: `woke` is told, and a new pause begins (the caller updates for the wake, with the
-// wakes it hears of from the system); without `woke` the worker updates at once itself.
-Result<RefreshWorker> spawn_refresh_worker(RefreshMode mode, WorkerPause pause,
-                                           std::function<Status(RefreshMode)> update, std::function<void()> woke = {});
 
 }  // namespace ombrel

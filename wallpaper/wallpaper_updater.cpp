@@ -1,6 +1,5 @@
 #include "wallpaper/wallpaper_updater.h"
 
-#include <mutex>
 #include <optional>
 
 #include "base/log.h"
@@ -49,9 +48,7 @@ Status WallpaperUpdater::set_picture(const std::string& path, const std::string&
     return result;
 }
 
-Status WallpaperUpdater::reapply_last_picture(const std::function<RefreshMode()>& chosen_mode) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const RefreshMode mode = chosen_mode();
+Status WallpaperUpdater::reapply_last_picture(RefreshMode mode) {
     if (mode == RefreshMode::none || mode != last_set_mode_) return {};
     if (!last_set_picture_ || platform::entry_kind(*last_set_picture_) == platform::EntryKind::absent) return {};
     if (!config_.set_wallpaper) return make_error("no desktop picture setter configured");
@@ -61,7 +58,6 @@ Status WallpaperUpdater::reapply_last_picture(const std::function<RefreshMode()>
 }
 
 void WallpaperUpdater::forget_last_picture() {
-    std::lock_guard<std::mutex> lock(mutex_);
     last_set_picture_.reset();
     last_set_mode_ = RefreshMode::none;
 }
@@ -103,7 +99,7 @@ Status WallpaperUpdater::update_locked(Download download, RefreshMode mode, cons
     auto path = wallpaper_path(config_.data_directory, picture.file_name);
     if (!path) return path.error_record();
     auto downloaded = download_image(picture.url, path.value(), config);
-    // Checked under the update lock: no update of a newer choice can have set its picture yet.
+    // Updates run one at a time: no update of a newer choice can have set its picture yet.
     if (superseded()) return cancelled_update();
     if (!downloaded) return AppError(log_safe_text(downloaded.error()), downloaded.error_kind());
     LOG_INFO("Downloaded wallpaper: {}", picture.file_name);
@@ -111,7 +107,6 @@ Status WallpaperUpdater::update_locked(Download download, RefreshMode mode, cons
 }
 
 Status WallpaperUpdater::update_wallpaper(Download download, RefreshMode mode, const CancelCheck& cancelled) {
-    std::lock_guard<std::mutex> lock(mutex_);
     // Temporary files of killed writers are swept once, before the first update.
     if (!leftovers_swept_) {
         leftovers_swept_ = true;

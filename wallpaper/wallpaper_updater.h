@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +17,9 @@ using CancelCheck = std::function<bool()>;
 // Whether an update downloads the picture even when it is stored already.
 enum class Download { forced, unless_stored };
 
-// Runs whole wallpaper updates against one pipeline and remembers what they did.
+// Runs whole wallpaper updates against one pipeline and remembers what they did. One
+// caller at a time: the app's feed owner calls it from its one thread, and no lock is held
+// across a transfer.
 class WallpaperUpdater {
 public:
     explicit WallpaperUpdater(PipelineConfig config) : config_(std::move(config)) {}
@@ -34,8 +35,7 @@ public:
     // one it set last is left alone. After a successful set the oldest pictures go
     // while the cache is over its limit. The first update sweeps leftovers of
     // killed writers.
-    // Blocks the calling thread for the whole update. Updates are serialised: a
-    // second caller waits until the running one ends.
+    // Blocks the calling thread for the whole update.
     // Once `cancelled` says so the update ends with an error of the kind `cancelled`,
     // its download stopped and its temporary file removed, and it never sets its
     // picture after that.
@@ -43,12 +43,11 @@ public:
 
     // Sets the picture this updater set last once more, through the same setter: the
     // desktop changed under it (another Space became active, a display was added) and
-    // shows an older picture there. Waits for a running update, like an update, then
-    // asks `chosen_mode` for the mode in effect: only while that is the feed the picture
-    // is of does it go back, so nothing with the refresh off, nor for the other feed
-    // until its picture is set. Nothing to do before a picture was set with success,
-    // after forget_last_picture() or once its file is gone.
-    Status reapply_last_picture(const std::function<RefreshMode()>& chosen_mode);
+    // shows an older picture there. Only while `chosen_mode`, the mode in effect, is the
+    // feed the picture is of does it go back, so nothing with the refresh off, nor for the
+    // other feed until its picture is set. Nothing to do before a picture was set with
+    // success, after forget_last_picture() or once its file is gone.
+    Status reapply_last_picture(RefreshMode chosen_mode);
 
     // The refresh mode changed: the picture set last is no longer one to put back.
     void forget_last_picture();
@@ -58,11 +57,8 @@ private:
     Status set_picture(const std::string& path, const std::string& file_name, RefreshMode mode);
 
     PipelineConfig config_;
-    // The worker thread and a command may both update at once; one lock for the
-    // whole update keeps them from writing the same picture file together.
-    std::mutex mutex_;
     bool leftovers_swept_ = false;
-    // The path of the picture last set with success, guarded by the lock. A present
+    // The path of the picture last set with success. A present
     // picture that is not this one was never set, or its setting failed (the setter
     // refused, the program was restarted meanwhile), so a run that is not forced sets
     // it instead of skipping it; a present picture that is this one stays alone, the

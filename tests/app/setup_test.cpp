@@ -22,9 +22,7 @@ TEST_F(SetupDeathTest, ATrayIconThatCannotBeMadeEndsTheProgramWithTheReport) {
     UserNotices notices(backend, "");
     TrayApp app(backend, {}, {}, desktop::LaunchAtLogin(launch_agent, {"Ombrel Wallpaper", "/bin/sh", {}, {}}),
                 notices);
-    auto commands = CommandThread::start();
-    ASSERT_TRUE(commands.ok());
-    EXPECT_EXIT(run_setup(app, *commands.value(), shell::Icon{}, RefreshMode::global),
+    EXPECT_EXIT(run_setup(app, shell::Icon{}, RefreshMode::global),
                 ::testing::KilledBySignal(SIGABRT), "^Failed to setup app: no status bar\n$");
 }
 

@@ -20,7 +20,7 @@ struct LoopEnded {};
 
 // A backend that records the tray calls and can be told to fail them. Its loop
 // calls on_ready, delivers `events_after_ready` in order, then throws LoopEnded.
-class FakeBackend final : public shell::Backend {
+class FakeBackend : public shell::Backend {
 public:
     struct Tray {
         shell::Icon image;

@@ -1,175 +1,147 @@
+#include "tray_app/catch_up_rules.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <filesystem>
-#include <mutex>
-
-#include "desktop/login_item_launchd.h"
-#include "tests/support/fake_backend.h"
-#include "tests/support/test_env.h"
-#include "tests/support/test_service.h"
-#include "tray_app/catch_up_rules.h"
-#include "tray_app/feed_catch_up.h"
-#include "tray_app/menu_commands.h"
-#include "tray_app/tray_app.h"
-#include "tray_app/tray_menu.h"
+#include <string>
+#include <vector>
 
 namespace ombrel {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = CatchUpRules::Clock;
+using platform::MachineClocks;
 
-TEST(CatchUpRulesTest, AWakeUpdatesAtMostOnceAMinute) {
-    CatchUpRules rules;
-    const Clock::time_point t0{};
-    EXPECT_TRUE(rules.wake(t0));
-    EXPECT_FALSE(rules.wake(t0 + 1s));   // Windows sends two messages for one resume
-    EXPECT_FALSE(rules.wake(t0 + 59s));  // a lid shut and opened again
-    EXPECT_TRUE(rules.wake(t0 + 60s));
-    EXPECT_FALSE(rules.wake(t0 + 61s));  // counted from the last wake that updated
-    EXPECT_TRUE(rules.wake(t0 + 10min));
-}
+// Clocks that read `t` both awake and passed: no sleep in between.
+MachineClocks at(std::chrono::nanoseconds t) { return {t, t}; }
 
-TEST(CatchUpRulesTest, ABurstOfNetworkEventsSettlesOnceAndCountsOnlyAfterAFailureForWantOfANetwork) {
-    const Clock::time_point t0{};
-    CatchUpRules rules;
-    EXPECT_FALSE(rules.network_settles_at());
-    EXPECT_FALSE(rules.network_settled(t0 + 1h, true));  // no event, no update
+const Status kNoNetwork = make_no_network("Couldn't connect to server");
+const Status kServiceError = make_error("not a wallpaper record");
 
-    // Ten events 300 ms apart: the network settles 2 s after the last.
-    for (int i = 0; i < 10; ++i) rules.network_up(t0 + i * 300ms);
-    const auto last = t0 + 9 * 300ms;
-    ASSERT_EQ(rules.network_settles_at(), last + 2s);
-    EXPECT_FALSE(rules.network_settled(last + 1999ms, true));
-    EXPECT_TRUE(rules.network_settled(last + 2s, true));
-    EXPECT_FALSE(rules.network_settled(last + 3s, true));  // used up: one update for the burst
-    EXPECT_FALSE(rules.network_settles_at());
-
-    // The feed is up to date: the settled events are used up without an update.
-    rules.network_up(t0 + 1h);
-    EXPECT_FALSE(rules.network_settled(t0 + 1h + 2s, false));
-    EXPECT_FALSE(rules.network_settled(t0 + 1h + 3s, true));
-}
-
-TEST(RefreshModeChoiceTest, RemembersWhetherTheLastUpdateOfTheChosenFeedFailedForWantOfANetwork) {
-    RefreshModeChoice refresh(RefreshMode::global);
-    EXPECT_FALSE(refresh.last_update_wanted_network());
+TEST(CatchUpRulesTest, AWakeUpdatesAtMostOnceAMinuteOfPassedTime) {
     struct Case {
         const char* name;
-        Status outcome;
-        bool wanted_network;
+        MachineClocks now;
+        bool updates;
     };
     const Case cases[] = {
-        {"no network", make_no_network("Couldn't connect to server"), true},
-        {"cancelled: says nothing", make_cancelled("cancelled"), true},
-        {"an answer that is not a record", make_error("not a wallpaper record"), false},
-        {"no network again", make_no_network("Timeout was reached"), true},
-        {"set", Status{}, false},
-        {"refused by the desktop", make_refused("not allowed"), false},
+        {"the first wake", at(0s), true},
+        {"Windows sends two messages for one resume", at(1s), false},
+        {"a lid shut and opened again", at(59s), false},
+        {"a minute on", at(60s), true},
+        {"counted from the last wake that updated", at(61s), false},
+        // 20 s awake since the last wake, then the night: the morning's wake counts (the
+        // clock that stops in sleep would have swallowed it).
+        {"the morning after a night asleep", {80s, 8h}, true},
+        {"and the spacing goes on from there", {90s, 8h + 10s}, false},
+    };
+    CatchUpRules rules;
+    for (const Case& c : cases) EXPECT_EQ(rules.wake(c.now), c.updates) << c.name;
+}
+
+// The events as they come, and what the rules say when the owner looks between updates.
+struct Step {
+    enum Kind { network_up, update_began, update_ended, look } kind;
+    std::chrono::nanoseconds at;
+    Status outcome = {};  // of update_ended
+    bool due = false;     // of look
+};
+
+void play(CatchUpRules& rules, const std::vector<Step>& steps, const std::string& name) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        const MachineClocks now = at(step.at);
+        switch (step.kind) {
+            case Step::network_up: rules.network_up(now); break;
+            case Step::update_began: rules.update_began(); break;
+            case Step::update_ended: rules.update_ended(now, step.outcome); break;
+            case Step::look: EXPECT_EQ(rules.due(now), step.due) << name << ", step " << i; break;
+        }
+    }
+}
+
+TEST(CatchUpRulesTest, ANetworkThatCameBackUpdatesOnceSettledAndOnlyAfterAFailureForWantOfIt) {
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"no event, no update", {{Step::look, 1h}}},
+        {"a burst settles 2 s after its last event, once",
+         {{Step::update_began, 0s},
+          {Step::update_ended, 1s, kNoNetwork},
+          {Step::network_up, 5s},
+          {Step::network_up, 6s},
+          {Step::look, 7999ms, {}, false},
+          {Step::look, 8s, {}, true},
+          {Step::update_began, 8s},
+          {Step::update_ended, 9s, Status{}},
+          {Step::look, 10s, {}, false}}},
+        {"the feed is up to date: used up without an update",
+         {{Step::update_began, 0s},
+          {Step::update_ended, 1s, Status{}},
+          {Step::network_up, 5s},
+          {Step::look, 7s, {}, false},
+          {Step::look, 8s, {}, false}}},
+        {"a service that answered with an error is not asked again for the network",
+         {{Step::update_began, 0s},
+          {Step::update_ended, 1s, kServiceError},
+          {Step::network_up, 5s},
+          {Step::look, 7s, {}, false}}},
+        // The login before Wi-Fi: the restore still tries to connect when the network comes
+        // back and settles; it then fails for want of a network. The settled events wait for
+        // its outcome instead of being used up as "no network was wanted".
+        {"a network that settles while an update still tries",
+         {{Step::update_began, 0s},
+          {Step::network_up, 1s},
+          {Step::look, 3s, {}, false},
+          {Step::update_ended, 10s, kNoNetwork},
+          {Step::look, 10s, {}, true}}},
+        {"a cancelled update says nothing",
+         {{Step::update_began, 0s},
+          {Step::update_ended, 1s, kNoNetwork},
+          {Step::update_began, 2s},
+          {Step::update_ended, 3s, make_cancelled("cancelled")},
+          {Step::network_up, 4s},
+          {Step::look, 6s, {}, true}}},
     };
     for (const Case& c : cases) {
-        refresh.note_update(refresh.generation(), c.outcome);
-        EXPECT_EQ(refresh.last_update_wanted_network(), c.wanted_network) << c.name;
+        CatchUpRules rules;
+        play(rules, c.steps, c.name);
     }
-
-    refresh.note_update(refresh.generation(), make_no_network("Couldn't resolve host name"));
-    const std::uint64_t before = refresh.generation();
-    static_cast<void>(refresh.choose(RefreshMode::china));
-    EXPECT_FALSE(refresh.last_update_wanted_network()) << "the new feed has not been asked for";
-    refresh.note_update(before, make_no_network("Couldn't connect to server"));
-    EXPECT_FALSE(refresh.last_update_wanted_network()) << "an update for the older choice";
 }
 
-// Counts the catch-up's updates.
-struct Updates {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int count = 0;
-    std::atomic<bool> wanted_network{true};
-
-    void update() {
-        const std::lock_guard<std::mutex> lock(mutex);
-        ++count;
-        changed.notify_all();
+TEST(CatchUpRulesTest, WhileTheNetworkIsMissingItTriesAgainAfter15Then30To240SecondsThenOnlyWithTheCycle) {
+    CatchUpRules rules;
+    std::chrono::nanoseconds now = 0s;
+    rules.update_began();
+    rules.update_ended(at(now), kNoNetwork);
+    for (const auto pause : {15s, 30s, 60s, 120s, 240s}) {
+        SCOPED_TRACE(pause.count());
+        ASSERT_EQ(rules.next_due_in(at(now)), pause);
+        EXPECT_FALSE(rules.due(at(now + pause - 1ms)));
+        now += pause;
+        EXPECT_TRUE(rules.due(at(now)));
+        rules.update_began();
+        rules.update_ended(at(now), kNoNetwork);
     }
-    // The count once it has stayed the same for `quiet`.
-    int settled_count(std::chrono::milliseconds quiet) {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (int seen = -1; seen != count;) {
-            seen = count;
-            changed.wait_for(lock, quiet, [&] { return count != seen; });
-        }
-        return count;
-    }
-};
+    EXPECT_EQ(rules.next_due_in(at(now)), std::nullopt) << "back to the cycle's rhythm";
+    EXPECT_FALSE(rules.due(at(now + 1h)));
 
-TEST(FeedCatchUpTest, ABurstOfNetworkEventsMakesOneUpdateOnlyWhileTheLastOneWantedANetwork) {
-    Updates updates;
-    FeedCatchUp catch_up([&] { updates.update(); }, [&] { return updates.wanted_network.load(); }, 100ms);
-    for (int i = 0; i < 10; ++i) catch_up.network_up();
-    EXPECT_EQ(updates.settled_count(500ms), 1);
+    // The network still counts after the series, and a success ends it.
+    rules.network_up(at(now));
+    EXPECT_TRUE(rules.due(at(now + 2s)));
+    rules.update_began();
+    rules.update_ended(at(now + 3s), Status{});
+    EXPECT_EQ(rules.next_due_in(at(now + 3s)), std::nullopt) << "online, nothing new wakes the app";
 
-    updates.wanted_network = false;
-    for (int i = 0; i < 10; ++i) catch_up.network_up();
-    EXPECT_EQ(updates.settled_count(500ms), 1) << "the feed was up to date";
-}
-
-TEST(FeedCatchUpTest, WakesOfOneMinuteMakeOneUpdateWhateverTheNetworkSaid) {
-    Updates updates;
-    updates.wanted_network = false;
-    FeedCatchUp catch_up([&] { updates.update(); }, [&] { return updates.wanted_network.load(); }, 100ms);
-    catch_up.woke();
-    catch_up.woke();
-    catch_up.woke();
-    EXPECT_EQ(updates.settled_count(300ms), 1);
-}
-
-// The whole road: the HTTP client decides "no network", the update keeps it, the
-// feed command hands it to the owner of the refresh mode, and the catch-up asks it.
-class FeedOutcomeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testing::ensure_logger_installed();
-        std::filesystem::create_directories(home_.data_dir());
-    }
-
-    std::unique_ptr<TrayApp> app_for(const std::string& service) {
-        PipelineConfig pipeline;
-        pipeline.service_base_url = service;
-        pipeline.data_directory = DataDirectory::in_home();
-        pipeline.set_wallpaper = [](const std::string&) { return Status{}; };
-        auto app = std::make_unique<TrayApp>(
-            backend_, std::move(pipeline), desktop::UrlOpenerTable{},
-            desktop::LaunchAtLogin(kLaunchAgent, desktop::LoginEntry{"Ombrel Wallpaper", "/bin/sh", {}, {}}), notices_);
-        EXPECT_TRUE(create_tray_icon(*app, shell::Icon{}, RefreshMode::none).ok());
-        return app;
-    }
-
-    static inline const desktop::LoginItemMethod kLaunchAgent[] = {desktop::launchd_login_item()};
-    testing::TempHome home_;
-    testing::FakeBackend backend_;
-    UserNotices notices_{backend_, ""};
-};
-
-TEST_F(FeedOutcomeTest, AFeedCommandThatFindsNoServerWantedANetworkAndOneAnsweredWithAnErrorDidNot) {
-    testing::CapturedStderr quiet;
-    auto offline = app_for("http://127.0.0.1:1");  // nothing listens on port 1
-    const auto refused = apply_refresh_mode(*offline, offline->refresh.choose(RefreshMode::global));
-    ASSERT_FALSE(refused.ok());
-    EXPECT_TRUE(refused.no_network()) << refused.error();
-    EXPECT_TRUE(offline->refresh.last_update_wanted_network());
-    offline.reset();
-
-    testing::TestService service;
-    service.set_route("/today", {{"status", 500}, {"body", "<html>oops</html>"}});
-    auto online = app_for(service.base_url());
-    const auto answered = apply_refresh_mode(*online, online->refresh.choose(RefreshMode::global));
-    ASSERT_FALSE(answered.ok());
-    EXPECT_FALSE(answered.no_network()) << answered.error();
-    EXPECT_FALSE(online->refresh.last_update_wanted_network());
+    // A new series starts from 15 s; an error of the service ends it.
+    rules.update_began();
+    rules.update_ended(at(now + 1h), kNoNetwork);
+    EXPECT_EQ(rules.next_due_in(at(now + 1h)), 15s);
+    rules.update_began();
+    rules.update_ended(at(now + 1h + 1s), kServiceError);
+    EXPECT_EQ(rules.next_due_in(at(now + 1h + 1s)), std::nullopt);
+    EXPECT_FALSE(rules.due(at(now + 2h)));
 }
 
 }  // namespace

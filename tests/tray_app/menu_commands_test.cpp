@@ -33,14 +33,27 @@ protected:
 
     // The app as a start with `mode` saved leaves it, before any click.
     void start(RefreshMode mode, DataDirectory data_directory = DataDirectory::in_home()) {
-        app_.reset();  // its worker first, while the rest is alive
+        lanes_.reset();
+        app_.reset();
         PipelineConfig pipeline = unreachable_service();
         pipeline.data_directory = std::move(data_directory);
+        FeedOwner::Options inline_feed;
+        inline_feed.runs_inline_for_tests = true;
         app_ = std::make_unique<TrayApp>(
             backend_, std::move(pipeline), desktop::UrlOpenerTable{},
             desktop::LaunchAtLogin(kLaunchAgent, desktop::LoginEntry{"Ombrel Wallpaper", "/bin/sh", {}, {}}), notices_,
-            mode);
+            mode, std::move(inline_feed));
+        lanes_ = CommandLanes::inline_for_tests(app_->feed.events());
         ASSERT_TRUE(create_tray_icon(*app_, shell::Icon{}, mode).ok());
+    }
+
+    // The saved feed restored at start, its cycle running: the restore's update fails at once,
+    // as this build's service address cannot be reached.
+    void start_refreshing(RefreshMode mode) {
+        start(mode);
+        testing::CapturedStderr quiet;
+        app_->feed.restore(mode);
+        ASSERT_TRUE(state().refreshing);
     }
 
     std::string handle(const std::string& id) {
@@ -49,18 +62,11 @@ protected:
         return captured.text();
     }
 
-    AppState& state() { return app_->refresh.state; }
+    AppState state() const { return app_->feed.state(); }
 
     const shell::MenuModel& last_menu() const { return backend_.menu_updates.back(); }
 
     fs::path agent_file() const { return home_.path() / "Library/LaunchAgents/Ombrel Wallpaper.plist"; }
-
-    // A worker whose loop never updates during the test; `alive` expires once its thread has ended.
-    static RefreshWorker idle_worker(RefreshMode mode, std::weak_ptr<int>& alive) {
-        auto token = std::make_shared<int>();
-        alive = token;
-        return spawn_refresh_worker(mode, std::chrono::hours(1), [token](RefreshMode) { return Status{}; }).value();
-    }
 
     // A service address that cannot be reached, so every update fails at once.
     static PipelineConfig unreachable_service() {
@@ -74,8 +80,8 @@ protected:
     testing::TempHome home_;
     testing::FakeBackend backend_;
     UserNotices notices_{backend_, ""};
-    std::unique_ptr<CommandLanes> lanes_ = CommandLanes::inline_for_tests();
     std::unique_ptr<TrayApp> app_;
+    std::unique_ptr<CommandLanes> lanes_;
 };
 
 TEST_F(MenuCommandsTest, UnknownIdsWarnWithTheirRendering) {
@@ -108,7 +114,7 @@ TEST_F(MenuCommandsTest, AutostartTogglesAndRebuildsWithTheReportedState) {
     EXPECT_TRUE(fs::exists(agent_file()));
     ASSERT_EQ(backend_.menu_updates.size(), 1u);
     EXPECT_EQ(last_menu()[3].label, "开机自启动" + kMark);
-    EXPECT_EQ(last_menu()[1].label, "每日壁纸刷新(国际)" + kMark);  // the mode under the lock
+    EXPECT_EQ(last_menu()[1].label, "每日壁纸刷新(国际)" + kMark);  // the mode in effect
 
     EXPECT_EQ(handle("autostart"), "INFO - Autostart disabled\n");
     EXPECT_FALSE(fs::exists(agent_file()));
@@ -222,16 +228,13 @@ TEST_F(MenuCommandsTest, AnUnsavedChoiceSaysWhatHoldsAndWhatToDo) {
 }
 
 TEST_F(MenuCommandsTest, ChoosingTheSelectedFeedStopsTheWorkerAndSwitchesOff) {
-    start(RefreshMode::china);
-    std::weak_ptr<int> old_worker;
-    state().worker = idle_worker(RefreshMode::china, old_worker);
+    start_refreshing(RefreshMode::china);
 
     // No error line also shows no update ran: this build's service address cannot be reached.
     EXPECT_EQ(handle("daily_china"), "INFO - Saved config: refresh_mode = none\n");
 
     EXPECT_EQ(state().refresh_mode, RefreshMode::none);
-    EXPECT_FALSE(state().worker.has_value());
-    EXPECT_TRUE(old_worker.expired()) << "the stopped worker's thread has ended";
+    EXPECT_FALSE(state().refreshing);
     EXPECT_EQ(testing::read_file(home_.data_dir() / "config.json"), config_file_text(RefreshMode::none));
     ASSERT_EQ(backend_.menu_updates.size(), 1u);
     EXPECT_EQ(last_menu()[0].label, "每日壁纸刷新(中国)");
@@ -239,9 +242,7 @@ TEST_F(MenuCommandsTest, ChoosingTheSelectedFeedStopsTheWorkerAndSwitchesOff) {
 }
 
 TEST_F(MenuCommandsTest, FailedRebuildStopsBeforeTheUpdateButKeepsTheNewMode) {
-    start(RefreshMode::global);
-    std::weak_ptr<int> old_worker;
-    state().worker = idle_worker(RefreshMode::global, old_worker);
+    start_refreshing(RefreshMode::global);
     backend_.fail_set_menu = "menu rejected";
 
     // Not an update error: the update never ran.
@@ -249,15 +250,12 @@ TEST_F(MenuCommandsTest, FailedRebuildStopsBeforeTheUpdateButKeepsTheNewMode) {
         handle("daily_china"),
         "INFO - Saved config: refresh_mode = china\nERROR - Failed to handle China refresh mode: menu rejected\n");
     EXPECT_EQ(state().refresh_mode, RefreshMode::china);
-    EXPECT_FALSE(state().worker.has_value());
-    EXPECT_TRUE(old_worker.expired());
+    EXPECT_FALSE(state().refreshing);
     EXPECT_EQ(testing::read_file(home_.data_dir() / "config.json"), config_file_text(RefreshMode::china));
 }
 
 TEST_F(MenuCommandsTest, FailedUpdateIsLoggedAndLeavesTheFeedSelectedWithItsWorker) {
-    start(RefreshMode::china);
-    std::weak_ptr<int> old_worker;
-    state().worker = idle_worker(RefreshMode::china, old_worker);
+    start_refreshing(RefreshMode::china);
 
     const auto log = handle("daily_global");
     EXPECT_NE(log.find("ERROR - Failed to handle Global refresh mode: "), std::string::npos) << log;
@@ -265,9 +263,8 @@ TEST_F(MenuCommandsTest, FailedUpdateIsLoggedAndLeavesTheFeedSelectedWithItsWork
     ASSERT_EQ(backend_.menu_updates.size(), 1u);
     EXPECT_EQ(last_menu()[1].label, "每日壁纸刷新(国际)" + kMark);
 
-    // The refresh goes on: a new worker for the chosen feed retries at its next cycle.
-    EXPECT_TRUE(state().worker.has_value());
-    EXPECT_TRUE(old_worker.expired());
+    // The refresh goes on: the chosen feed's cycle and the offline retries try again.
+    EXPECT_TRUE(state().refreshing);
 }
 
 // The outcome of each click follows from the clicks before it, whatever ran meanwhile:
@@ -287,7 +284,7 @@ TEST_F(MenuCommandsTest, EachFeedClickLeadsFromTheOneBefore) {
         EXPECT_NE(log.find("Saved config: refresh_mode = " + std::string(to_text(click.mode))), std::string::npos)
             << log;
         EXPECT_EQ(state().refresh_mode, click.mode);
-        EXPECT_EQ(state().worker.has_value(), click.mode != RefreshMode::none);
+        EXPECT_EQ(state().refreshing, click.mode != RefreshMode::none);
         EXPECT_EQ(testing::read_file(home_.data_dir() / "config.json"), config_file_text(click.mode));
     }
 }

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "desktop/login_item_launchd.h"
 #include "tests/support/fake_backend.h"
@@ -136,20 +138,47 @@ TEST(CreateTrayIcon, ReturnsTheShellError) {
     EXPECT_EQ(tray.error(), "no status bar");
 }
 
-TEST(RebuildTrayMenu, ReplacesTheWholeMenuOfTheSameIcon) {
-    TrayFixture fake;
-    ASSERT_TRUE(create_tray_icon(fake.app, kIcon, RefreshMode::none).ok());
+TEST(RebuildTrayMenu, ReplacesTheWholeMenuOfTheSameIconWithTheMarksOfNow) {
+    testing::FakeBackend backend;
+    UserNotices notices{backend, ""};
+    TrayApp app{backend,  {}, {}, desktop::LaunchAtLogin(TrayFixture::kLaunchAgent, {"Ombrel Wallpaper", "/bin/sh", {}, {}}),
+                notices, RefreshMode::china};
+    ASSERT_TRUE(create_tray_icon(app, kIcon, RefreshMode::china).ok());
 
-    ASSERT_TRUE(rebuild_tray_menu(fake.app, RefreshMode::china, true).ok());
-    ASSERT_EQ(fake.backend.menu_updates.size(), 1u);
-    EXPECT_EQ(fake.backend.menu_updates[0].size(), 6u);
-    EXPECT_EQ(fake.backend.menu_updates[0][0].label, kChina + kMark);
-    EXPECT_EQ(fake.backend.trays.size(), 1u);  // no second icon
+    app.autostart_shown = true;
+    ASSERT_TRUE(rebuild_tray_menu(app).ok());
+    ASSERT_EQ(backend.menu_updates.size(), 1u);
+    EXPECT_EQ(backend.menu_updates[0].size(), 6u);
+    EXPECT_EQ(backend.menu_updates[0][0].label, kChina + kMark);
+    EXPECT_EQ(backend.menu_updates[0][3].label, kAutostart + kMark);
+    EXPECT_EQ(backend.trays.size(), 1u);  // no second icon
 
-    fake.backend.fail_set_menu = "menu rejected";
-    const auto failed = rebuild_tray_menu(fake.app, RefreshMode::global, false);
+    backend.fail_set_menu = "menu rejected";
+    const auto failed = rebuild_tray_menu(app);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error(), "menu rejected");
+}
+
+// Another lane changes a mark while the backend takes the menu (no lock is held across it):
+// the rebuild goes again, so the last menu shown has the mark of now.
+TEST(RebuildTrayMenu, AMarkChangedWhileTheBackendTookTheMenuIsShownByAnotherRound) {
+    struct ChangingBackend : testing::FakeBackend {
+        std::function<void()> during_first_set;
+        Status set_menu(const shell::MenuModel& menu) override {
+            auto set = FakeBackend::set_menu(menu);
+            if (auto change = std::exchange(during_first_set, nullptr)) change();
+            return set;
+        }
+    };
+    ChangingBackend backend;
+    UserNotices notices{backend, ""};
+    TrayApp app{backend, {}, {}, desktop::LaunchAtLogin(TrayFixture::kLaunchAgent, {"Ombrel Wallpaper", "/bin/sh", {}, {}}),
+                notices};
+    backend.during_first_set = [&app] { app.autostart_shown = true; };
+    ASSERT_TRUE(rebuild_tray_menu(app).ok());
+    ASSERT_EQ(backend.menu_updates.size(), 2u);
+    EXPECT_EQ(backend.menu_updates[0][3].label, kAutostart);
+    EXPECT_EQ(backend.menu_updates[1][3].label, kAutostart + kMark);
 }
 
 }  // namespace

@@ -22,11 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestService;
 
-// The mode in effect, as the app's state would give it.
-std::function<RefreshMode()> chosen(RefreshMode mode) {
-    return [mode] { return mode; };
-}
-
 std::string setter_script(const std::string& path) {
     return "tell application \"System Events\" to tell every desktop to set picture to \"" + path + "\"";
 }
@@ -226,28 +221,28 @@ TEST_F(UpdateTest, AFailedSetterMakesTheNextRunSetEvenThePictureSetBefore) {
 // Another Space or a new display shows an older picture: the last one set goes on it again, without
 // asking the service; nothing before a picture was set, after its file went, or after a refusal.
 TEST_F(UpdateTest, TheLastPictureSetIsSetAgainWhenTheDesktopChanges) {
-    ASSERT_TRUE(updater().reapply_last_picture(chosen(RefreshMode::global)).ok());
+    ASSERT_TRUE(updater().reapply_last_picture(RefreshMode::global).ok());
     EXPECT_EQ(setter_calls(), "");
 
     ASSERT_TRUE(update(Download::forced, RefreshMode::global).ok());
     const std::size_t service_requests = service_->requests_for("/today").size();
-    ASSERT_TRUE(updater().reapply_last_picture(chosen(RefreshMode::global)).ok());
+    ASSERT_TRUE(updater().reapply_last_picture(RefreshMode::global).ok());
     const std::string one_call = "-e\n" + setter_script(picture_path()) + "\n";
     EXPECT_EQ(setter_calls(), one_call + one_call);
     EXPECT_EQ(service_->requests_for("/today").size(), service_requests);
 
     fake_setter(1);
-    const auto refused = updater().reapply_last_picture(chosen(RefreshMode::global));
+    const auto refused = updater().reapply_last_picture(RefreshMode::global);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "Failed to set wallpaper on macOS: setter failed\n");
     fake_setter(0);
     ASSERT_TRUE(
-        updater().reapply_last_picture(chosen(RefreshMode::global)).ok());  // no longer known to be on the desktop
+        updater().reapply_last_picture(RefreshMode::global).ok());  // no longer known to be on the desktop
     EXPECT_EQ(setter_calls(), one_call + one_call + one_call);
 
     ASSERT_TRUE(update(Download::forced, RefreshMode::global).ok());
     fs::remove(picture_path());
-    ASSERT_TRUE(updater().reapply_last_picture(chosen(RefreshMode::global)).ok());
+    ASSERT_TRUE(updater().reapply_last_picture(RefreshMode::global).ok());
     EXPECT_EQ(setter_calls(), one_call + one_call + one_call + one_call);
 }
 
@@ -257,11 +252,11 @@ TEST_F(UpdateTest, OnlyThePictureOfTheChosenFeedIsSetAgain) {
     ASSERT_TRUE(update(Download::forced, RefreshMode::global).ok());
     const std::string after_update = setter_calls();
     for (const RefreshMode other : {RefreshMode::none, RefreshMode::china}) {
-        ASSERT_TRUE(updater().reapply_last_picture(chosen(other)).ok());
+        ASSERT_TRUE(updater().reapply_last_picture(other).ok());
         EXPECT_EQ(setter_calls(), after_update) << to_text(other);
     }
     updater().forget_last_picture();
-    ASSERT_TRUE(updater().reapply_last_picture(chosen(RefreshMode::global)).ok());
+    ASSERT_TRUE(updater().reapply_last_picture(RefreshMode::global).ok());
     EXPECT_EQ(setter_calls(), after_update);
 }
 
@@ -303,24 +298,6 @@ TEST_F(UpdateTest, ARemovedDataDirectoryIsRecreatedAndThePictureFetchedAgain) {
     auto again = update(Download::unless_stored, RefreshMode::global);
     ASSERT_TRUE(again.ok()) << again.error();
     EXPECT_EQ(testing::read_file(picture_path()), testing::whole_png("picture bytes"));
-    EXPECT_EQ(service_->requests_for("/pic").size(), 2u);
-}
-
-TEST_F(UpdateTest, ConcurrentUpdatesRunOneAfterTheOther) {
-    service_->set_route("/pic", {{"body", "slow picture"}, {"picture", "png"}, {"delay", 0.4}});
-    Status first, second;
-    const auto start = std::chrono::steady_clock::now();
-    updater();  // made before the two threads share it
-    std::thread worker([&] { first = update(Download::forced, RefreshMode::global); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    second = update(Download::forced, RefreshMode::global);
-    const auto took = std::chrono::steady_clock::now() - start;
-    worker.join();
-    ASSERT_TRUE(first.ok()) << first.error();
-    ASSERT_TRUE(second.ok()) << second.error();
-
-    // Run side by side, both slow downloads would be over after about 0.5 s.
-    EXPECT_GE(took, std::chrono::milliseconds(800));
     EXPECT_EQ(service_->requests_for("/pic").size(), 2u);
 }
 
