@@ -6,6 +6,9 @@
 // - a wake (logind's PrepareForSleep false) with the picture up to date: the time from
 //   the signal to the service's request for the day's picture.
 // Without the events both wait for the worker's next cycle, up to 600 s.
+// - an offline start where nothing reports the network (no system bus): the service opens
+//   10 s after the failed restore, and the offline retries (15 s, 30 s, ...) set the picture:
+//   the time from the failed restore to the picture set.
 //
 //   events_bench [runs]      (default 5)
 
@@ -89,16 +92,16 @@ std::unique_ptr<TestService> open_service() {
     return service;
 }
 
-// The app with the Global feed saved, on the benchmark's system bus.
+// The app with the Global feed saved, on the system bus at `bus_address`.
 std::unique_ptr<ClientProcess> start_app(const std::filesystem::path& home, const FakePrograms& fakes,
-                                         const FakeSystemBus& bus) {
+                                         const std::string& bus_address) {
     std::filesystem::create_directories(home / ".ombrel-wallpaper-client");
     ombrel::testing::write_file(home / ".ombrel-wallpaper-client" / "config.json", R"({"refresh_mode": "global"})");
     ombrel::testing::ClientOptions options;
     options.executable = OMBREL_BENCH_TESTSVC_CLIENT;
     options.home = home.string();
     options.path = fakes.dir().string() + ":/usr/bin:/bin";
-    options.extra_env["DBUS_SYSTEM_BUS_ADDRESS"] = bus.address();
+    options.extra_env["DBUS_SYSTEM_BUS_ADDRESS"] = bus_address;
     auto app = std::make_unique<ClientProcess>(options);
     if (!app->wait_for_stderr_prefix("INFO - Restored refresh mode: global"))
         throw std::runtime_error("the app did not restore its feed:\n" + app->stderr_text());
@@ -113,7 +116,7 @@ void quit(ClientProcess& app) {
 // Milliseconds from NetworkManager's "connected" to the picture set, after an offline start.
 double offline_start_ms(const FakePrograms& fakes, const FakeSystemBus& bus) {
     TempDir home;
-    auto app = start_app(home.path(), fakes, bus);
+    auto app = start_app(home.path(), fakes, bus.address());
     if (!app->wait_for_stderr_prefix("ERROR - Failed to restore wallpaper on startup: "))
         throw std::runtime_error("the restore did not fail offline:\n" + app->stderr_text());
     const auto service = open_service();
@@ -131,7 +134,7 @@ double offline_start_ms(const FakePrograms& fakes, const FakeSystemBus& bus) {
 double wake_ms(const FakePrograms& fakes, const FakeSystemBus& bus) {
     const auto service = open_service();
     TempDir home;
-    auto app = start_app(home.path(), fakes, bus);
+    auto app = start_app(home.path(), fakes, bus.address());
     if (!app->wait_for_stderr_prefix(kSetLine)) throw std::runtime_error("no picture at start:\n" + app->stderr_text());
     const std::size_t before = service->requests_for(kInfoPath).size();
     bus.emit("sleep true");
@@ -146,6 +149,23 @@ double wake_ms(const FakePrograms& fakes, const FakeSystemBus& bus) {
     return elapsed;
 }
 
+// Seconds from the failed restore of an offline start with no event source to the picture set,
+// the service opening 10 s after the failure.
+double offline_without_events_s(const FakePrograms& fakes) {
+    TempDir home;
+    auto app = start_app(home.path(), fakes, "unix:path=" + (home.path() / "no-such-bus").string());
+    if (!app->wait_for_stderr_prefix("ERROR - Failed to restore wallpaper on startup: "))
+        throw std::runtime_error("the restore did not fail offline:\n" + app->stderr_text());
+    const auto failed = Clock::now();
+    std::this_thread::sleep_for(10s);
+    const auto service = open_service();
+    if (!app->wait_for_stderr_prefix(kSetLine, 60s))
+        throw std::runtime_error("no picture after the service opened:\n" + app->stderr_text());
+    const double elapsed = since_ms(failed) / 1000;
+    quit(*app);
+    return elapsed;
+}
+
 int run_bench(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     FakePrograms fakes("osascript", "exit 0");
@@ -155,6 +175,9 @@ int run_bench(int argc, char** argv) {
         offline.push_back(offline_start_ms(fakes, bus));
         wake.push_back(wake_ms(fakes, bus));
     }
+    // Each takes a quarter of a minute: fewer runs.
+    std::vector<double> unwatched;
+    for (int i = 0; i < std::min(runs, 3); ++i) unwatched.push_back(offline_without_events_s(fakes));
     std::printf("median of %d runs; without these events both wait for the next cycle, up to 600 s\n", runs);
     print_figure("offline start: network connected to picture set", fixed(median(offline)) + " ms",
                  "slowest " + fixed(*std::max_element(offline.begin(), offline.end())) + " ms", "<= 5000 ms",
@@ -162,6 +185,11 @@ int run_bench(int argc, char** argv) {
     print_figure("wake to the service asked", fixed(median(wake)) + " ms",
                  "slowest " + fixed(*std::max_element(wake.begin(), wake.end())) + " ms", "<= 5000 ms",
                  median(wake) <= 5000);
+    print_figure("offline start, no event source: restore failed to picture set, service up after 10 s",
+                 fixed(median(unwatched)) + " s",
+                 "slowest " + fixed(*std::max_element(unwatched.begin(), unwatched.end())) + " s (" +
+                     std::to_string(unwatched.size()) + " runs)",
+                 "<= 20 s", median(unwatched) <= 20);
     return 0;
 }
 

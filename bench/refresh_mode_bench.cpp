@@ -202,7 +202,7 @@ int run_bench(int argc, char** argv) {
     std::printf("after %d alternating feed clicks\n", kClicks);
     print_figure("threads",
                  std::to_string(clicks.threads_after) + " (most seen " + std::to_string(clicks.most_threads) + ")",
-                 "main, commands, one worker", "<= 3", clicks.most_threads <= 3);
+                 "main, the feed's owner, the events watch", "<= 3", clicks.most_threads <= 3);
     const long growth_after_clicks = clicks.after.uss_kib - clicks.before.uss_kib;
     print_figure("private memory (USS)", mib(static_cast<double>(clicks.after.uss_kib)),
                  "before the clicks " + mib(static_cast<double>(clicks.before.uss_kib)), "within 1 MiB",

@@ -32,6 +32,11 @@ void watch_system_events(SystemEventHandlers handlers, const std::string& /*serv
     if (result != NO_ERROR) {
         LOG_INFO("Not watching for the network coming back: {}", platform::windows_error_text(result));
         delete kept;
+    } else if (registration == nullptr) {
+        // Accepted without a handle to cancel it by: a system that only pretends to watch (wine's
+        // stub) and never calls back. The offline retries stand in for it.
+        LOG_INFO("Not watching for the network coming back: {}",
+                 "the system took the watch but gave no handle for it (it will not report changes)");
     }
 }
 

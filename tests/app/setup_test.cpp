@@ -22,8 +22,8 @@ TEST_F(SetupDeathTest, ATrayIconThatCannotBeMadeEndsTheProgramWithTheReport) {
     UserNotices notices(backend, "");
     TrayApp app(backend, {}, {}, desktop::LaunchAtLogin(launch_agent, {"Ombrel Wallpaper", "/bin/sh", {}, {}}),
                 notices);
-    EXPECT_EXIT(run_setup(app, shell::Icon{}, RefreshMode::global),
-                ::testing::KilledBySignal(SIGABRT), "^Failed to setup app: no status bar\n$");
+    EXPECT_EXIT(run_setup(app, shell::Icon{}, RefreshMode::global), ::testing::KilledBySignal(SIGABRT),
+                "^Failed to setup app: no status bar\n$");
 }
 
 }  // namespace

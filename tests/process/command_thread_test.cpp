@@ -17,8 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The main thread, the command thread, one worker and the watch of wake and network events;
-// ThreadSanitizer's runtime may add one of its own.
+// The main thread, the feed owner's thread, the watch of wake and network events, and a lane's
+// thread while it has work; ThreadSanitizer's runtime may add one of its own.
 #if defined(__SANITIZE_THREAD__)
 constexpr int kSteadyThreads = 5;
 #else
@@ -36,8 +36,9 @@ protected:
 };
 
 // Four hundred feed clicks, as fast as they come: each new choice cancels the
-// one before, stopped workers are joined, so the program never holds more than
-// its main thread, the command thread, one worker and the events watch; the last choice wins.
+// one before, and every choice, update and cycle runs on the feed owner's one thread, so the
+// program never holds more than its main thread, that thread and the events watch (and a
+// lane's thread); the last choice wins.
 TEST_F(CommandThreadTest, HundredsOfFeedClicksLeaveAtMostThreeThreadsAndTheLastChoiceWins) {
     start_service();
     ClientProcess client(options());
@@ -51,7 +52,7 @@ TEST_F(CommandThreadTest, HundredsOfFeedClicksLeaveAtMostThreeThreadsAndTheLastC
     most_threads = std::max(most_threads, thread_count_within(kSteadyThreads, 2s, client.pid()));
     EXPECT_LE(most_threads, kSteadyThreads);
     const int settled = thread_count_within(kSteadyThreads, 2s, client.pid());
-    EXPECT_GE(settled, 3) << "main, commands, the Global feed's worker";
+    EXPECT_GE(settled, 3) << "main, the feed's owner (the Global feed is on), the events watch";
     EXPECT_LE(settled, kSteadyThreads);
     EXPECT_EQ(read_file(data_dir() / "config.json"), config_text(kGlobal.text));
     const auto calls = osascript_calls();

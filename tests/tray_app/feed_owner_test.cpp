@@ -349,7 +349,8 @@ TEST_F(FeedOwnerTest, RandomInterleavingsOfEveryEventKeepTheFeedConsistent) {
                 for (int n = 0; n < 5; ++n) app_->feed.desktop_changed();
             } else {
                 // The cycle's ticks, the settling and the retries come due meanwhile.
-                std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 400)(random)));
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(std::uniform_int_distribution<int>(0, 400)(random)));
             }
         }
         pictures.offline = false;
@@ -429,7 +430,9 @@ TEST_F(OwnerFixture, ASpaceSwitchAndAFeedClickWhileTheCycleWaitsForTheServiceLea
     testing::TestService service;
     for (const auto& [path, name] : {std::pair{"/today", "global.png"}, std::pair{"/zh-cn/today", "china.png"}}) {
         service.set_route(std::string("/pic/") + name, {{"body", name}, {"picture", "png"}});
-        service.set_route(path, {{"body", nlohmann::json{{"file_name", name}, {"url", service.url(std::string("/pic/") + name)}}.dump()}});
+        service.set_route(
+            path,
+            {{"body", nlohmann::json{{"file_name", name}, {"url", service.url(std::string("/pic/") + name)}}.dump()}});
     }
     CountingSetter setter;
     PipelineConfig pipeline;

@@ -141,7 +141,8 @@ TEST(CreateTrayIcon, ReturnsTheShellError) {
 TEST(RebuildTrayMenu, ReplacesTheWholeMenuOfTheSameIconWithTheMarksOfNow) {
     testing::FakeBackend backend;
     UserNotices notices{backend, ""};
-    TrayApp app{backend,  {}, {}, desktop::LaunchAtLogin(TrayFixture::kLaunchAgent, {"Ombrel Wallpaper", "/bin/sh", {}, {}}),
+    TrayApp app{backend, {},
+                {},      desktop::LaunchAtLogin(TrayFixture::kLaunchAgent, {"Ombrel Wallpaper", "/bin/sh", {}, {}}),
                 notices, RefreshMode::china};
     ASSERT_TRUE(create_tray_icon(app, kIcon, RefreshMode::china).ok());
 
@@ -172,7 +173,10 @@ TEST(RebuildTrayMenu, AMarkChangedWhileTheBackendTookTheMenuIsShownByAnotherRoun
     };
     ChangingBackend backend;
     UserNotices notices{backend, ""};
-    TrayApp app{backend, {}, {}, desktop::LaunchAtLogin(TrayFixture::kLaunchAgent, {"Ombrel Wallpaper", "/bin/sh", {}, {}}),
+    TrayApp app{backend,
+                {},
+                {},
+                desktop::LaunchAtLogin(TrayFixture::kLaunchAgent, {"Ombrel Wallpaper", "/bin/sh", {}, {}}),
                 notices};
     backend.during_first_set = [&app] { app.autostart_shown = true; };
     ASSERT_TRUE(rebuild_tray_menu(app).ok());

@@ -236,8 +236,7 @@ TEST_F(UpdateTest, TheLastPictureSetIsSetAgainWhenTheDesktopChanges) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "Failed to set wallpaper on macOS: setter failed\n");
     fake_setter(0);
-    ASSERT_TRUE(
-        updater().reapply_last_picture(RefreshMode::global).ok());  // no longer known to be on the desktop
+    ASSERT_TRUE(updater().reapply_last_picture(RefreshMode::global).ok());  // no longer known to be on the desktop
     EXPECT_EQ(setter_calls(), one_call + one_call + one_call);
 
     ASSERT_TRUE(update(Download::forced, RefreshMode::global).ok());
