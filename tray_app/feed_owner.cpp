@@ -106,10 +106,11 @@ Status FeedOwner::apply_refresh_mode(const ModeChoice& choice) {
         else
             app_.notices.choice_not_saved(UnsavedChoice::this_run_only);
     };
-    put_in_effect(mode, choice.generation);
+    // Saved first, so a menu another lane rebuilds meanwhile never marks a mode not yet saved.
     // Logs its own outcome; a failed save does not stop the command.
     saved = save_config(data_directory, mode);
     if (saved) app_.notices.clear(NoticeReason::choice_not_saved);
+    put_in_effect(mode, choice.generation);
     if (auto rebuilt = rebuild_tray_menu(app_); !rebuilt) {
         tell_unsaved(rebuilt);
         return rebuilt;

@@ -141,7 +141,11 @@ TEST_F(StartupTest, OneCopyPerHomeASecondSaysSoAndEndsWithZeroWithoutTouchingAny
     ClientProcess third(options(home()));
     ASSERT_TRUE(third.wait_for_menu(1)) << third.stderr_text();
     ASSERT_TRUE(third.wait_for_stderr_prefix("INFO - Using device UUID: ")) << third.stderr_text();
-    EXPECT_EQ(third.stderr_lines(), std::vector<std::string>{"INFO - Using device UUID: " + identity});
+    // What the events watch says it leaves out depends on the machine's buses, and comes from its own thread.
+    std::vector<std::string> third_lines;
+    for (const auto& line : third.stderr_lines())
+        if (!line.starts_with("INFO - Not watching for ")) third_lines.push_back(line);
+    EXPECT_EQ(third_lines, std::vector<std::string>{"INFO - Using device UUID: " + identity});
     third.send_signal(SIGKILL);
     ASSERT_TRUE(third.wait_for_exit());
 
