@@ -54,16 +54,6 @@ bool OnDemandWorker::post(std::function<void()> job, int kind, Collapse collapse
     return true;
 }
 
-void OnDemandWorker::look_again() {
-    if (options_.runs_inline_for_tests) return;
-    {
-        const std::lock_guard<std::mutex> lock(queue_->mutex);
-        queue_->look_now = true;
-        if (!ensure_running()) return;
-    }
-    queue_->changed.notify_all();
-}
-
 bool OnDemandWorker::ensure_running() {
     if (queue_->running || queue_->ending) return true;
     try {
@@ -89,13 +79,12 @@ void OnDemandWorker::run(const std::shared_ptr<Queue>& queue) {
             continue;
         }
         if (!queue->when_idle) break;
-        if (queue->look_at && !queue->look_now && std::chrono::steady_clock::now() < *queue->look_at) {
-            // A post or look_again() ends the wait early; a spurious wake-up just looks at the time again.
+        if (queue->look_at && std::chrono::steady_clock::now() < *queue->look_at) {
+            // A post ends the wait early; a spurious wake-up just looks at the time again.
             queue->changed.wait_until(lock, *queue->look_at);
             continue;
         }
         queue->look_at.reset();
-        queue->look_now = false;
         lock.unlock();
         const auto wait = queue->when_idle();
         lock.lock();
@@ -104,7 +93,7 @@ void OnDemandWorker::run(const std::shared_ptr<Queue>& queue) {
             continue;
         }
         // Nothing timed: the thread ends, unless a job came meanwhile.
-        if (queue->waiting.empty() && !queue->look_now) break;
+        if (queue->waiting.empty()) break;
     }
     queue->running = false;
     queue->changed.notify_all();

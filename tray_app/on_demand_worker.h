@@ -33,7 +33,8 @@ public:
         // Jobs waiting beyond this many are refused (merged ones never are: one of a kind at most).
         std::size_t bound = std::numeric_limits<std::size_t>::max();
         // Run on the worker's thread whenever no job waits: how long to wait before asking again
-        // (a job posted meanwhile runs first), or nothing when nothing is due; the thread then ends.
+        // (a job posted meanwhile runs first, and when_idle is asked again after it), or nothing
+        // when nothing is due; the thread then ends.
         std::function<std::optional<std::chrono::milliseconds>()> when_idle;
         // For tests of what is posted: no thread; post() runs the job at once, when_idle never.
         bool runs_inline_for_tests = false;
@@ -54,9 +55,6 @@ public:
     // may decide on this before it posts.
     bool has_room(int kind = 0) const;
 
-    // Has when_idle asked again at once, cutting a wait short; callable from any thread.
-    void look_again();
-
 private:
     struct Waiting {
         std::function<void()> job;
@@ -70,7 +68,6 @@ private:
         std::deque<Waiting> waiting;
         std::function<std::optional<std::chrono::milliseconds>()> when_idle;
         std::optional<std::chrono::steady_clock::time_point> look_at;  // when when_idle is asked next
-        bool look_now = false;                                         // look_again() was called
         bool ending = false;
         bool running = false;  // a thread serves the queue
     };

@@ -169,8 +169,16 @@ protected:
 
     void click(const std::string& id) { dispatch_menu_choice(*app_, *lanes_, id); }
 
-    // Waits until every lane, the owner's events included, has served what came before.
+    // Waits until every lane, the owner's events included, has served what came before. A
+    // full lane would let the marker pass early: first each has room again.
     bool settled(std::chrono::milliseconds limit = 20s) {
+        if (!eventually(
+                [&] {
+                    return lanes_->has_room(Lane::refresh_mode) && lanes_->has_room(Lane::settings) &&
+                           lanes_->has_room(Lane::website);
+                },
+                limit))
+            return false;
         auto done = std::make_shared<std::promise<void>>();
         auto served = done->get_future();
         lanes_->after_all([done] { done->set_value(); });
