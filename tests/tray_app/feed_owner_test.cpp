@@ -13,6 +13,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -169,6 +170,12 @@ protected:
 
     void click(const std::string& id) { dispatch_menu_choice(*app_, *lanes_, id); }
 
+    // The scripted pictures of the next start; they outlive the app that uses them.
+    ScriptedPictures& scripted(unsigned seed) {
+        stop();
+        return scripted_.emplace(seed);
+    }
+
     // Waits until every lane, the owner's events included, has served what came before. A
     // full lane would let the marker pass early: first each has room again.
     bool settled(std::chrono::milliseconds limit = 20s) {
@@ -188,6 +195,7 @@ protected:
     testing::TempHome home_;
     testing::FakeBackend backend_;
     UserNotices notices_{backend_, ""};
+    std::optional<ScriptedPictures> scripted_;
     std::unique_ptr<TrayApp> app_;
     std::unique_ptr<CommandLanes> lanes_;
 };
@@ -198,7 +206,7 @@ using FeedOwnerTest = OwnerFixture;
 // the offline retries bring the picture once the service can be reached, without an event.
 TEST_F(FeedOwnerTest, AnOfflineStartSetsThePictureByTheRetriesAlone) {
     testing::CapturedStderr log;
-    ScriptedPictures pictures(1);
+    ScriptedPictures& pictures = scripted(1);
     pictures.offline = true;
     FeedOwner::Options options = quick_owner(pictures);
     options.pause = WorkerPause(1h);  // the cycle plays no part
@@ -222,7 +230,7 @@ TEST_F(FeedOwnerTest, AnOfflineStartSetsThePictureByTheRetriesAlone) {
 
 TEST_F(FeedOwnerTest, AServiceThatAnswersWithAnErrorIsNotAskedAgainBeforeTheCycle) {
     testing::CapturedStderr log;
-    ScriptedPictures pictures(2);
+    ScriptedPictures& pictures = scripted(2);
     pictures.service_error_percent = 100;
     FeedOwner::Options options = quick_owner(pictures);
     options.pause = WorkerPause(1h);
@@ -237,7 +245,7 @@ TEST_F(FeedOwnerTest, AServiceThatAnswersWithAnErrorIsNotAskedAgainBeforeTheCycl
 // clocks show is a wake even when no notice came.
 TEST_F(FeedOwnerTest, AWakeUpdatesAtOnceAndASleepTheClocksShowIsAWakeToo) {
     testing::CapturedStderr log;
-    ScriptedPictures pictures(3);
+    ScriptedPictures& pictures = scripted(3);
     FeedOwner::Options options = quick_owner(pictures);
     options.pause = WorkerPause(1h);
     options.pause.clock_check = 20ms;
@@ -271,7 +279,7 @@ TEST_F(FeedOwnerTest, AWakeUpdatesAtOnceAndASleepTheClocksShowIsAWakeToo) {
 }
 
 TEST_F(FeedOwnerTest, ABurstOfDesktopChangesWhileTheOwnerIsBusyMakesOneReapply) {
-    ScriptedPictures pictures(4);
+    ScriptedPictures& pictures = scripted(4);
     FeedOwner::Options options = quick_owner(pictures);
     options.pause = WorkerPause(1h);
     start(RefreshMode::global, std::move(options));
@@ -295,7 +303,7 @@ TEST_F(FeedOwnerTest, ABurstOfDesktopChangesWhileTheOwnerIsBusyMakesOneReapply) 
 // what holds, and the saved feed is neither updated nor given a cycle.
 TEST_F(FeedOwnerTest, ARestoreThatAClickCameBeforeDoesNothing) {
     testing::CapturedStderr log;
-    ScriptedPictures pictures(5);
+    ScriptedPictures& pictures = scripted(5);
     start(RefreshMode::global, quick_owner(pictures));
     pictures.watch(app_->feed);
     pictures.hold_reapply = true;
@@ -322,7 +330,7 @@ TEST_F(FeedOwnerTest, RandomInterleavingsOfEveryEventKeepTheFeedConsistent) {
         fs::remove(home_.data_dir() / "config.json");
         fs::remove_all(home_.path() / "Library/LaunchAgents");
         backend_.menu_updates.clear();
-        ScriptedPictures pictures(seed);
+        ScriptedPictures& pictures = scripted(seed);
         pictures.longest_ms = 2;
         pictures.service_error_percent = 10;
         std::mt19937 random(seed);
