@@ -201,9 +201,8 @@ private:
     static int on_properties_changed(sd_bus_message* message, void* self, sd_bus_error*) {
         auto& watch = *static_cast<SystemWatch*>(self);
         const char* interface = nullptr;
-        if (!watch.network_manager_owner_.sent_by_owner(message) ||
-            sd_bus_message_read(message, "s", &interface) < 0 || interface == nullptr ||
-            std::strcmp(interface, kNetworkManager) != 0)
+        if (!watch.network_manager_owner_.sent_by_owner(message) || sd_bus_message_read(message, "s", &interface) < 0 ||
+            interface == nullptr || std::strcmp(interface, kNetworkManager) != 0)
             return 0;
         if (sd_bus_message_enter_container(message, 'a', "{sv}") < 0) return 0;
         while (sd_bus_message_enter_container(message, 'e', "sv") > 0) {

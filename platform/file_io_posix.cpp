@@ -355,7 +355,8 @@ Result<ProcessLock> lock_file_for_this_process(const std::string& path) {
         const int error = errno;
         // What a link (ELOOP), a socket (ENXIO) or a folder (EISDIR) under the name fails with says too little.
         struct stat info {};
-        if ((error == ELOOP || error == ENXIO || error == EISDIR) && ::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        if ((error == ELOOP || error == ENXIO || error == EISDIR) && ::lstat(path.c_str(), &info) == 0 &&
+            !S_ISREG(info.st_mode))
             return make_error(std::string(kNotARegularFile));
         return os_error(error);
     }
