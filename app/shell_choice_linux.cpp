@@ -1,6 +1,7 @@
 // The Linux edition's shell: the tray icon over D-Bus in a graphical session,
 // the console shell otherwise or when asked with --console. One instance per
-// user: the session bus name made from the identifier is owned for the whole run.
+// user: the session bus name made from the identifier is owned for the whole run;
+// without a session bus, the lock file in the data directory is held instead.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "shell/console/console_backend.h"
 #include "shell/sni/bus_names.h"
 #include "shell/sni/sni_backend.h"
+#include "state/single_instance.h"
 
 namespace ombrel {
 
@@ -40,7 +42,7 @@ ShellChoice console_shell_keeping(Result<dbus::Bus>& bus) {
 
 }  // namespace
 
-ShellChoice choose_shell(int argc, char** argv, const DataDirectory& /*data_directory*/) {
+ShellChoice choose_shell(int argc, char** argv, const DataDirectory& data_directory) {
     const CommandLine command_line = read_command_line(argc, argv);
     if (command_line.exit_status) return {*command_line.exit_status, nullptr};
     const bool console_forced = command_line.console_forced;
@@ -56,6 +58,9 @@ ShellChoice choose_shell(int argc, char** argv, const DataDirectory& /*data_dire
             return {0, nullptr};
         }
         if (!claim) LOG_WARN("Cannot own the bus name {}, so a second instance may start: {}", name, claim.error());
+    } else if (claim_single_instance(data_directory) == InstanceClaim::already_running) {
+        LOG_INFO("{} is already running", manifest::PRODUCT_NAME);
+        return {0, nullptr};
     }
 
     if (console_forced) return console_shell_keeping(bus);

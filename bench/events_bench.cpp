@@ -62,7 +62,8 @@ public:
         address_ = daemon_->read_line();
         services_ = std::make_unique<BackgroundProcess>(std::vector<std::string>{
             "/usr/bin/python3", std::string(OMBREL_TEST_SUPPORT_DIR) + "/fake_system_services.py", address_});
-        if (services_->read_line() != "ready") throw std::runtime_error("the stand-in services did not start");
+        if (!services_->read_line().starts_with("ready "))
+            throw std::runtime_error("the stand-in services did not start");
     }
 
     const std::string& address() const { return address_; }

@@ -20,6 +20,7 @@
 #include "desktop/system_events.h"
 #include "platform/dbus/connection.h"
 #include "platform/dbus/handles.h"
+#include "platform/dbus/name_ownership.h"
 #include "platform/host_system.h"
 #include "platform/this_process.h"
 #include "platform/unique_fd.h"
@@ -31,6 +32,7 @@ namespace {
 using platform::dbus::Bus;
 using platform::dbus::BusError;
 using platform::dbus::Message;
+using platform::dbus::NameOwner;
 using platform::dbus::Slot;
 
 constexpr const char* kLogind = "org.freedesktop.login1";
@@ -99,16 +101,18 @@ public:
     }
 
 private:
+    // The matches name the services as senders, which keeps their broadcasts coming; any other client may
+    // still send a signal straight to this connection, so each one is taken only from the name's owner.
     bool watch_logind() {
-        if (!bus_knows(bus_.get(), kLogind)) return false;
-        // The sender is logind's name: no other client of the bus can fake a wake.
+        if (!bus_knows(bus_.get(), kLogind) || !logind_owner_.follow(bus_.get(), kLogind)) return false;
         return sd_bus_match_signal(bus_.get(), logind_.out(), kLogind, "/org/freedesktop/login1",
                                    "org.freedesktop.login1.Manager", "PrepareForSleep", on_prepare_for_sleep,
                                    this) >= 0;
     }
 
     bool watch_network_manager() {
-        if (!bus_knows(bus_.get(), kNetworkManager)) return false;
+        if (!bus_knows(bus_.get(), kNetworkManager) || !network_manager_owner_.follow(bus_.get(), kNetworkManager))
+            return false;
         return sd_bus_match_signal(bus_.get(), state_.out(), kNetworkManager, kNetworkManagerPath, kNetworkManager,
                                    "StateChanged", on_state_changed, this) >= 0 &&
                sd_bus_match_signal(bus_.get(), properties_.out(), kNetworkManager, kNetworkManagerPath,
@@ -142,6 +146,8 @@ private:
                     logind_.reset();
                     state_.reset();
                     properties_.reset();
+                    logind_owner_.stop();
+                    network_manager_owner_.stop();
                     bus_.reset();
                 }
             }
@@ -174,24 +180,29 @@ private:
     }
 
     static int on_prepare_for_sleep(sd_bus_message* message, void* self, sd_bus_error*) {
+        auto& watch = *static_cast<SystemWatch*>(self);
         int going_to_sleep = 1;
-        if (sd_bus_message_read(message, "b", &going_to_sleep) >= 0 && going_to_sleep == 0)
-            static_cast<SystemWatch*>(self)->handlers_.woke();
+        if (watch.logind_owner_.sent_by_owner(message) && sd_bus_message_read(message, "b", &going_to_sleep) >= 0 &&
+            going_to_sleep == 0)
+            watch.handlers_.woke();
         return 0;
     }
 
     static int on_state_changed(sd_bus_message* message, void* self, sd_bus_error*) {
+        auto& watch = *static_cast<SystemWatch*>(self);
         std::uint32_t state = 0;
-        if (sd_bus_message_read(message, "u", &state) >= 0 && state == kConnectedGlobal)
-            static_cast<SystemWatch*>(self)->handlers_.network_up();
+        if (watch.network_manager_owner_.sent_by_owner(message) && sd_bus_message_read(message, "u", &state) >= 0 &&
+            state == kConnectedGlobal)
+            watch.handlers_.network_up();
         return 0;
     }
 
     // PropertiesChanged(s interface, a{sv} changed, as invalidated): NetworkManager's State among the changes.
     static int on_properties_changed(sd_bus_message* message, void* self, sd_bus_error*) {
+        auto& watch = *static_cast<SystemWatch*>(self);
         const char* interface = nullptr;
-        if (sd_bus_message_read(message, "s", &interface) < 0 || interface == nullptr ||
-            std::strcmp(interface, kNetworkManager) != 0)
+        if (!watch.network_manager_owner_.sent_by_owner(message) || sd_bus_message_read(message, "s", &interface) < 0 ||
+            interface == nullptr || std::strcmp(interface, kNetworkManager) != 0)
             return 0;
         if (sd_bus_message_enter_container(message, 'a', "{sv}") < 0) return 0;
         while (sd_bus_message_enter_container(message, 'e', "sv") > 0) {
@@ -200,7 +211,7 @@ private:
             if (sd_bus_message_read(message, "s", &name) < 0) return 0;
             if (name != nullptr && std::strcmp(name, "State") == 0 &&
                 sd_bus_message_read(message, "v", "u", &state) >= 0) {
-                if (state == kConnectedGlobal) static_cast<SystemWatch*>(self)->handlers_.network_up();
+                if (state == kConnectedGlobal) watch.handlers_.network_up();
             } else if (sd_bus_message_skip(message, "v") < 0) {
                 return 0;
             }
@@ -211,6 +222,9 @@ private:
 
     SystemEventHandlers handlers_;
     Bus bus_;
+    // Declared before the matches that consult them, so they outlive those matches.
+    NameOwner logind_owner_;
+    NameOwner network_manager_owner_;
     Slot logind_;
     Slot state_;
     Slot properties_;

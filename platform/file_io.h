@@ -116,9 +116,11 @@ enum class ProcessLock {
 // Opens the file at `path` (created, 0666 before the umask, when missing) and takes an exclusive
 // flock() on it without waiting. The descriptor stays open for the rest of the process and is closed
 // on exec, so a program it starts never inherits the lock; the system drops the lock when the process
-// ends, however it ends, so a file left by a copy that died never counts as taken. An error when the
-// file cannot be opened or locked (a read-only folder without the file, a missing folder, a file
-// system without locks).
+// ends, however it ends, so a file left by a copy that died never counts as taken. Anything but a
+// regular file under the name (a symbolic link, which is not followed, a FIFO, which is not waited
+// on, a folder, a socket, a device) fails with kNotARegularFile, and nothing is created elsewhere.
+// An error too when the file cannot be opened or locked (a read-only folder without the file, a
+// missing folder, a file system without locks).
 Result<ProcessLock> lock_file_for_this_process(const std::string& path);
 
 }  // namespace ombrel::platform

@@ -343,20 +343,37 @@ Result<FileEnds> read_file_ends(const std::string& path, std::size_t head_bytes,
 
 Result<ProcessLock> lock_file_for_this_process(const std::string& path) {
     // Read-only: a lock file left by another user's umask, or in a folder that has since become
-    // read-only, still locks; flock() does not need write access.
+    // read-only, still locks; flock() does not need write access. O_NOFOLLOW: a symbolic link under
+    // the name is refused, never followed to create or lock a file elsewhere. O_NONBLOCK: a FIFO there
+    // opens at once rather than waiting for a writer, and is refused below with anything else that
+    // is not a regular file.
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return os_error(errno);
+    if (fd < 0) {
+        const int error = errno;
+        // What a link (ELOOP), a socket (ENXIO) or a folder (EISDIR) under the name fails with says too little.
+        struct stat info {};
+        if ((error == ELOOP || error == ENXIO || error == EISDIR) && ::lstat(path.c_str(), &info) == 0 &&
+            !S_ISREG(info.st_mode))
+            return make_error(std::string(kNotARegularFile));
+        return os_error(error);
+    }
+    UniqueFd file(fd);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return os_error(errno);
+    if (!S_ISREG(info.st_mode)) return make_error(std::string(kNotARegularFile));
 
     int rc = 0;
     do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        rc = ::flock(file.get(), LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
-    if (rc == 0) return ProcessLock::held;  // the descriptor is kept open on purpose: it is the lock
+    if (rc == 0) {
+        static_cast<void>(file.release());  // kept open on purpose: the open descriptor is the lock
+        return ProcessLock::held;
+    }
     const int error = errno;
-    ::close(fd);
     if (error == EWOULDBLOCK) return ProcessLock::taken;
     return os_error(error);
 }

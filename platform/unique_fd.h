@@ -18,6 +18,12 @@ public:
         fd_ = fd;
     }
     int get() const { return fd_; }
+    // Hands the descriptor on to a caller that keeps or closes it itself.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     bool valid() const { return fd_ >= 0; }
     void reset() {
         if (fd_ >= 0) ::close(fd_);

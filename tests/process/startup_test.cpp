@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -156,6 +157,21 @@ TEST_F(StartupTest, OneCopyPerHomeASecondSaysSoAndEndsWithZeroWithoutTouchingAny
     EXPECT_EQ(fourth.stderr_text().find("already running"), std::string::npos) << fourth.stderr_text();
     ASSERT_TRUE(fourth.send_line("quit"));
     ASSERT_TRUE(fourth.wait_for_exit());
+}
+
+// A FIFO where the lock file belongs is not waited on: the copy starts, unguarded, and says so once.
+TEST_F(StartupTest, AFifoAtTheLockFileNeitherHoldsTheStartNorBlocksIt) {
+    const auto lock = home_.path() / ".ombrel-wallpaper-client" / "instance.lock";
+    std::filesystem::create_directories(lock.parent_path());
+    ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    ClientProcess client(options(home()));
+    ASSERT_TRUE(client.wait_for_menu(1)) << client.stderr_text();
+    ASSERT_TRUE(client.send_line("quit"));
+    ASSERT_TRUE(client.wait_for_exit());
+    const auto lines = client.stderr_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "WARN - Cannot take the single-instance lock " + lock.string() +
+                            ", so a second instance may start: not a regular file");
 }
 
 TEST_F(StartupTest, StopSignalsEndWithStatusZero) {

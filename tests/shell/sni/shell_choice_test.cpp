@@ -109,6 +109,31 @@ TEST_F(ShellChoiceTestStalledBus, ABusThatNeverAnswersIsGivenUpAfterFiveSecondsF
     EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
 }
 
+using OneInstanceWithoutSessionBusTest = TrayFixture;
+
+// With no session bus there is no name to own: the lock file in the data folder keeps it to one copy.
+TEST_F(OneInstanceWithoutSessionBusTest, ASecondStartSaysSoAndEndsWithZeroUntilTheFirstHasEnded) {
+    ClientOptions opts = options();
+    opts.extra_env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/ombrel-bus";
+    ClientProcess first(opts);
+    ASSERT_TRUE(first.wait_for_menu(1)) << first.stderr_text();
+
+    ClientProcess second(opts);
+    const auto exit = second.wait_for_exit();
+    ASSERT_TRUE(exit) << "the second copy keeps running";
+    EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
+    EXPECT_EQ(second.stderr_lines(), std::vector<std::string>{kAlreadyRunning});
+    EXPECT_TRUE(second.menus().empty());
+
+    ASSERT_TRUE(first.send_line("quit"));
+    ASSERT_TRUE(first.wait_for_exit());
+    ClientProcess third(opts);
+    ASSERT_TRUE(third.wait_for_menu(1)) << third.stderr_text();
+    EXPECT_EQ(third.stderr_text().find("already running"), std::string::npos) << third.stderr_text();
+    ASSERT_TRUE(third.send_line("quit"));
+    ASSERT_TRUE(third.wait_for_exit());
+}
+
 using CommandLineTest = TrayFixture;
 
 TEST_F(CommandLineTest, UnknownOptionPrintsUsageAndEndsWithStatusTwoBeforeTouchingAnything) {
