@@ -109,6 +109,7 @@ Status WallpaperUpdater::update_locked(Download download, RefreshMode mode, cons
     auto path = wallpaper_path(config_.data_directory, picture.file_name);
     if (!path) return path.error_record();
     auto downloaded = download_image(picture.url, path.value(), config);
+    if (config_.storage_outcome && !downloaded.cancelled()) config_.storage_outcome(downloaded);
     // Checked under the update lock: no update of a newer choice can have set its picture yet.
     if (superseded()) return cancelled_update();
     if (!downloaded) {
