@@ -91,9 +91,8 @@ std::uintmax_t free_picture_cache_room(const std::string& dir, const std::string
     RemovablePictures pictures = removable_pictures(dir, keep_name);
     // Removing pictures that would not make room anyway only loses them.
     if (pictures.oldest_first.empty() || (needed_bytes && pictures.removable_total < *needed_bytes)) return 0;
-    return remove_oldest(dir, pictures, [needed_bytes](std::uintmax_t freed) {
-        return needed_bytes && freed >= *needed_bytes;
-    });
+    return remove_oldest(dir, pictures,
+                         [needed_bytes](std::uintmax_t freed) { return needed_bytes && freed >= *needed_bytes; });
 }
 
 }  // namespace ombrel

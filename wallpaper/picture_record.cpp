@@ -12,7 +12,8 @@ namespace {
 // Far more than a cache under its limit ever names.
 constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
 
-constexpr std::string_view kHeading = "# Pictures Ombrel Wallpaper stored in this folder; only these are removed to make room.";
+constexpr std::string_view kHeading =
+    "# Pictures Ombrel Wallpaper stored in this folder; only these are removed to make room.";
 constexpr std::string_view kStoredEntry = "stored\t";
 constexpr std::string_view kDesktopEntry = "desktop\t";
 

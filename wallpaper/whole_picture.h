@@ -65,14 +65,14 @@ private:
     bool reading() const { return !whole_ && !broken_ && kind_ != Kind::other; }
 
     Kind kind_ = Kind::unknown;
-    int step_ = 0;                 // where the kind's reading stands
-    std::size_t wanted_ = 0;       // header bytes the step reads
-    std::string header_;           // the header bytes read so far
-    std::uintmax_t skip_ = 0;      // bytes to pass over before the step
-    bool entropy_coded_ = false;   // inside a JPEG scan's data
-    bool after_ff_ = false;        // an 0xFF ended the last piece of scan data
-    bool whole_ = false;           // the picture ended; what follows is trailing
-    bool broken_ = false;          // the structure does not hold
+    int step_ = 0;                // where the kind's reading stands
+    std::size_t wanted_ = 0;      // header bytes the step reads
+    std::string header_;          // the header bytes read so far
+    std::uintmax_t skip_ = 0;     // bytes to pass over before the step
+    bool entropy_coded_ = false;  // inside a JPEG scan's data
+    bool after_ff_ = false;       // an 0xFF ended the last piece of scan data
+    bool whole_ = false;          // the picture ended; what follows is trailing
+    bool broken_ = false;         // the structure does not hold
     std::uintmax_t broken_at_ = 0;
     std::uintmax_t size_ = 0;      // bytes appended
     std::uintmax_t consumed_ = 0;  // bytes the reading has taken

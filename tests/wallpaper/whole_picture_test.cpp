@@ -24,7 +24,8 @@ std::string fixture(const std::string& name) {
 
 std::optional<std::string> judged(const std::string& bytes, std::size_t piece) {
     PictureStructure structure;
-    for (std::size_t at = 0; at < bytes.size(); at += piece) structure.append(std::string_view(bytes).substr(at, piece));
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        structure.append(std::string_view(bytes).substr(at, piece));
     return why_not_a_picture(std::nullopt, structure);
 }
 
@@ -33,8 +34,8 @@ std::string cut_to_a_third(const std::string& bytes) { return bytes.substr(0, by
 const std::string kHtml = "<!DOCTYPE html><html><body>Please log in to continue</body></html>\n";
 
 TEST(WholePictureTest, JudgesRealPicturesByTheirStructure) {
-    const std::string kinds[] = {"baseline.jpg", "progressive.jpg", "picture.png",  "picture.gif",   "animated.gif",
-                                 "picture.bmp",  "picture.webp",    "lossless.webp", "alpha.webp", "picture.heic"};
+    const std::string kinds[] = {"baseline.jpg", "progressive.jpg", "picture.png",   "picture.gif", "animated.gif",
+                                 "picture.bmp",  "picture.webp",    "lossless.webp", "alpha.webp",  "picture.heic"};
     for (const std::string& name : kinds) {
         const std::string whole = fixture(name);
         ASSERT_FALSE(whole.empty()) << name;
@@ -42,7 +43,8 @@ TEST(WholePictureTest, JudgesRealPicturesByTheirStructure) {
         for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, whole.size()}) {
             EXPECT_EQ(judged(whole, piece), std::nullopt) << name << " in pieces of " << piece;
             EXPECT_NE(judged(cut_to_a_third(whole), piece), std::nullopt) << name << " cut to a third";
-            EXPECT_NE(judged(whole.substr(0, whole.size() - 1), piece), std::nullopt) << name << " without its last byte";
+            EXPECT_NE(judged(whole.substr(0, whole.size() - 1), piece), std::nullopt)
+                << name << " without its last byte";
         }
     }
 }
@@ -50,8 +52,9 @@ TEST(WholePictureTest, JudgesRealPicturesByTheirStructure) {
 TEST(WholePictureTest, BytesAfterAWholePictureAreAllowedAndBrokenStructuresAreNot) {
     const std::string jpeg = fixture("baseline.jpg");
     const std::string png = fixture("picture.png");
-    const std::string motion_video = "\0\0\0\x18"
-                                     "ftypmp42\0\0\0\0mp42isom\0\0\0\x08mdat"s;
+    const std::string motion_video =
+        "\0\0\0\x18"
+        "ftypmp42\0\0\0\0mp42isom\0\0\0\x08mdat"s;
     struct Case {
         const char* what;
         std::string bytes;
@@ -68,7 +71,8 @@ TEST(WholePictureTest, BytesAfterAWholePictureAreAllowedAndBrokenStructuresAreNo
         {"WebP with bytes after its RIFF", fixture("picture.webp") + "XMP ", std::nullopt},
         {"the test service's JPEG", testing::whole_jpeg("odd \xff\xd9 bytes"), std::nullopt},
         {"the test service's PNG", testing::whole_png("odd bytes"), std::nullopt},
-        {"BM then HTML", "BM" + kHtml, std::to_string(2 + kHtml.size()) + " bytes, a BMP whose structure breaks at byte 0"},
+        {"BM then HTML", "BM" + kHtml,
+         std::to_string(2 + kHtml.size()) + " bytes, a BMP whose structure breaks at byte 0"},
         {"PNG signature, HTML and an IEND", png.substr(0, 8) + kHtml + png.substr(png.size() - 12),
          std::to_string(8 + kHtml.size() + 12) + " bytes, a PNG whose structure breaks at byte 8"},
         // The HTML's first bytes read as a segment's length that runs past the end.
@@ -76,7 +80,8 @@ TEST(WholePictureTest, BytesAfterAWholePictureAreAllowedAndBrokenStructuresAreNo
          std::to_string(6 + kHtml.size()) + " bytes, a JPEG without its end marker"},
         {"JPEG start then a comment of HTML", "\xFF\xD8\xFF\xFE\0\x10"s + kHtml + "\xFF\xD9",
          std::to_string(8 + kHtml.size()) + " bytes, a JPEG whose structure breaks at byte 20"},
-        {"JPEG without a scan", "\xFF\xD8\xFF\xFE\0\x04hi\xFF\xD9"s, "10 bytes, a JPEG whose structure breaks at byte 9"},
+        {"JPEG without a scan", "\xFF\xD8\xFF\xFE\0\x04hi\xFF\xD9"s,
+         "10 bytes, a JPEG whose structure breaks at byte 9"},
         {"JPEG cut short", jpeg.substr(0, jpeg.size() - 2),
          std::to_string(jpeg.size() - 2) + " bytes, a JPEG without its end marker"},
         {"PNG cut short", png.substr(0, png.size() - 4),
@@ -87,8 +92,9 @@ TEST(WholePictureTest, BytesAfterAWholePictureAreAllowedAndBrokenStructuresAreNo
         {"HTML", kHtml, std::to_string(kHtml.size()) + " bytes"},
         {"empty", "", "0 bytes"},
         {"RIFF of another kind", "RIFF\x10\0\0\0WAVEfmt "s, "16 bytes"},
-        {"MP4", "\0\0\0\x18"
-                "ftypisom\0\0\0\0"s,
+        {"MP4",
+         "\0\0\0\x18"
+         "ftypisom\0\0\0\0"s,
          "16 bytes"},
     };
     for (const Case& c : cases) {
@@ -104,7 +110,8 @@ TEST(WholePictureTest, TheContentTypeLeadsTheDescription) {
     EXPECT_EQ(why_not_a_picture("image/png", whole), std::nullopt);
     EXPECT_EQ(why_not_a_picture("application/octet-stream", whole), std::nullopt);
     // A login page, or a picture sent as text: not a picture whatever its bytes.
-    EXPECT_EQ(why_not_a_picture("Text/HTML; charset=utf-8", whole), "text/html, " + std::to_string(png.size()) + " bytes");
+    EXPECT_EQ(why_not_a_picture("Text/HTML; charset=utf-8", whole),
+              "text/html, " + std::to_string(png.size()) + " bytes");
     PictureStructure cut;
     cut.append(png.substr(0, 40));
     EXPECT_EQ(why_not_a_picture("image/png", cut), "image/png, 40 bytes, a PNG without its IEND chunk");
