@@ -62,6 +62,7 @@ int run_startup(int argc, char** argv) {
         notices->picture_outcome(set);
         return set;
     };
+    pipeline.storage_outcome = [notices](const Status& stored) { notices->storage_outcome(stored); };
     desktop::LaunchAtLogin launch_at_login(
         edition.login_items,
         desktop::LoginEntry{

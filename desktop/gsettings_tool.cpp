@@ -24,6 +24,13 @@ std::set<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// Whether the key is locked (a dconf lock, a mandatory setting): `gsettings writable` answers
+// "false" for it. Asked only after a failed set, so the usual road runs one program per key.
+bool key_is_locked(const std::string& program, const std::string& schema, const std::string& key) {
+    auto writable = run_setter_program(kTool, program, {"writable", schema, key});
+    return writable && lines_of(writable.value()).contains("false");
+}
+
 }  // namespace
 
 std::string gvariant_string_literal(std::string_view text) {
@@ -65,7 +72,10 @@ Status set_picture_with_gsettings(const std::string& schema, const std::vector<G
         if (value.optional && keys && !keys->contains(value.key)) continue;
         auto set = run_setter_program(kTool, program.value(),
                                       {"set", schema, value.key, gvariant_string_literal(value.value)});
-        if (!set) return set.error_record();
+        if (!set) {
+            if (key_is_locked(program.value(), schema, value.key)) return make_refused(set.error());
+            return set.error_record();
+        }
     }
     log_setter_success(kTool);
     return {};

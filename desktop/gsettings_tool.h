@@ -24,7 +24,9 @@ std::string gvariant_string_literal(std::string_view text);
 // `gsettings list-keys SCHEMA` first when a key is optional, then one
 // `gsettings set SCHEMA KEY 'VALUE'` per key. No gsettings on PATH answers
 // `unavailable`; a failing run is reported as "Failed to set wallpaper with
-// gsettings: {}". Logs "Wallpaper set successfully with gsettings" once all are set.
+// gsettings: {}", of the kind `refused` when `gsettings writable` then says the
+// key cannot be written (locked by dconf or by an administrator). Logs "Wallpaper set successfully with gsettings" once
+// all are set.
 Status set_picture_with_gsettings(const std::string& schema, const std::vector<GSettingsString>& values);
 
 }  // namespace ombrel::desktop

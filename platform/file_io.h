@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,18 +33,13 @@ inline constexpr std::string_view kNotARegularFile = "not a regular file";
 // system's description of the error.
 Result<std::string> read_small_file(const std::string& path, std::size_t max_bytes);
 
-// The first and the last bytes of a file, and its size: what it takes to judge
-// a large file by its ends without reading it all.
-struct FileEnds {
-    std::string head;  // up to head_bytes from the start
-    std::string tail;  // up to tail_bytes before the end; overlaps the head in a small file
-    std::uintmax_t size = 0;
-};
-
-// Reads the ends of the regular file at `path` (symbolic links followed). A
-// name that is not a regular file fails with kNotARegularFile, every other
+// Hands the regular file at `path` (symbolic links followed) to `take` in
+// pieces of at most kFilePieceBytes, in order, until it ends or `take` returns
+// false: what it takes to follow a large file's structure without holding it.
+// A name that is not a regular file fails with kNotARegularFile, every other
 // failure with the system's description of the error.
-Result<FileEnds> read_file_ends(const std::string& path, std::size_t head_bytes, std::size_t tail_bytes);
+inline constexpr std::size_t kFilePieceBytes = std::size_t{64} * 1024;
+Status read_file_pieces(const std::string& path, const std::function<bool(std::string_view)>& take);
 
 // Creates or truncates the file (new files get 0666 before the umask) and
 // writes the bytes in place. Fails with the system's description of the error.

@@ -300,45 +300,23 @@ Result<std::string> read_small_file(const std::string& path, std::size_t max_byt
     return content;
 }
 
-namespace {
-
-// Up to `count` bytes from `offset`; fewer only where the file ends.
-Result<std::string> read_at(int fd, std::uintmax_t offset, std::size_t count) {
-    std::string bytes(count, '\0');
-    std::size_t got = 0;
-    while (got < count) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, count - got, static_cast<off_t>(offset + got));
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return os_error(errno);
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
-}  // namespace
-
-Result<FileEnds> read_file_ends(const std::string& path, std::size_t head_bytes, std::size_t tail_bytes) {
+Status read_file_pieces(const std::string& path, const std::function<bool(std::string_view)>& take) {
     // O_NONBLOCK: opening a FIFO with no writer, or a device that waits, returns at once.
     const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) return os_error(errno);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return os_error(errno);
     if (!S_ISREG(info.st_mode)) return make_error(std::string(kNotARegularFile));
-
-    FileEnds ends;
-    ends.size = static_cast<std::uintmax_t>(info.st_size);
-    auto head = read_at(file.get(), 0, static_cast<std::size_t>(std::min<std::uintmax_t>(head_bytes, ends.size)));
-    if (!head) return head.error_record();
-    const std::uintmax_t tail_size = std::min<std::uintmax_t>(tail_bytes, ends.size);
-    auto tail = read_at(file.get(), ends.size - tail_size, static_cast<std::size_t>(tail_size));
-    if (!tail) return tail.error_record();
-    ends.head = std::move(head).value();
-    ends.tail = std::move(tail).value();
-    return ends;
+    std::vector<char> buffer(kFilePieceBytes);
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
+        if (n == 0) return {};
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return os_error(errno);
+        }
+        if (!take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return {};
+    }
 }
 
 Result<ProcessLock> lock_file_for_this_process(const std::string& path) {

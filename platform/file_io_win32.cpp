@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "platform/host_system.h"
@@ -260,43 +261,18 @@ Result<std::string> read_small_file(const std::string& path, std::size_t max_byt
     return content;
 }
 
-namespace {
-
-// Up to `count` bytes from `offset`; fewer only where the file ends.
-Result<std::string> read_at(HANDLE file, std::uintmax_t offset, std::size_t count) {
-    LARGE_INTEGER position{};
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!::SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) return last_windows_error();
-    std::string bytes(count, '\0');
-    std::size_t got = 0;
-    while (got < count) {
-        DWORD n = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - got, 1u << 20));
-        if (!::ReadFile(file, bytes.data() + got, chunk, &n, nullptr)) return last_windows_error();
-        if (n == 0) break;
-        got += n;
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
-}  // namespace
-
-Result<FileEnds> read_file_ends(const std::string& path, std::size_t head_bytes, std::size_t tail_bytes) {
+Status read_file_pieces(const std::string& path, const std::function<bool(std::string_view)>& take) {
     FileHandle file;
     LARGE_INTEGER size{};
     if (auto opened = open_for_reading(path, file, size); !opened) return opened.error_record();
-
-    FileEnds ends;
-    ends.size = static_cast<std::uintmax_t>(size.QuadPart);
-    auto head = read_at(file.get(), 0, static_cast<std::size_t>(std::min<std::uintmax_t>(head_bytes, ends.size)));
-    if (!head) return head.error_record();
-    const std::uintmax_t tail_size = std::min<std::uintmax_t>(tail_bytes, ends.size);
-    auto tail = read_at(file.get(), ends.size - tail_size, static_cast<std::size_t>(tail_size));
-    if (!tail) return tail.error_record();
-    ends.head = std::move(head).value();
-    ends.tail = std::move(tail).value();
-    return ends;
+    std::vector<char> buffer(kFilePieceBytes);
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))
+            return last_windows_error();
+        if (n == 0) return {};
+        if (!take(std::string_view(buffer.data(), n))) return {};
+    }
 }
 
 }  // namespace ombrel::platform

@@ -4,7 +4,7 @@
 FUZZ_BUILD_DIR ?= build-fuzz
 BUILD_DIRS += $(FUZZ_BUILD_DIR)
 FUZZ_SECONDS ?= 300
-FUZZ_TARGETS := config_reader identity_reader applescript_path wallpaper_answer launch_agent_plist
+FUZZ_TARGETS := config_reader identity_reader applescript_path wallpaper_answer launch_agent_plist picture_judge
 
 .PHONY: fuzz-build fuzz-check fuzz
 

@@ -51,6 +51,11 @@ shell::Notice notice_for(NoticeReason reason, const std::string& no_desktop_help
                     "登录时无法从本程序现在的位置启动它。请把程序移到固定的位置（macOS：“应用程序”文件夹），"
                     "重新打开后再开启；原因详见日志。",
                     ""};
+        case NoticeReason::disk_full:
+            return {"disk_full", "磁盘空间不足",
+                    "请清理磁盘空间。今天的壁纸无法保存：磁盘已满，而本应用只会删除它自己下载的旧壁纸，"
+                    "这些不足以腾出空间。",
+                    ""};
     }
     return {};
 }
@@ -93,6 +98,13 @@ void UserNotices::picture_outcome(const Status& set) {
         clear(picture_refused_as_);
     else if (set.error_kind() == ErrorKind::refused)
         raise(picture_refused_as_);
+}
+
+void UserNotices::storage_outcome(const Status& stored) {
+    if (stored.ok())
+        clear(NoticeReason::disk_full);
+    else if (stored.error_kind() == ErrorKind::no_space)
+        raise(NoticeReason::disk_full);
 }
 
 }  // namespace ombrel

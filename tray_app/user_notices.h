@@ -19,9 +19,10 @@ enum class NoticeReason {
     no_desktop_method,       // no way of setting the picture applies on this desktop
     choice_not_saved,        // the refresh-mode choice holds now but not after a restart
     login_item_not_enabled,  // launch at login could not be switched on
+    disk_full,               // today's picture cannot be stored, and no old picture of ours can make room
 };
 
-inline constexpr std::size_t kNoticeReasons = 5;
+inline constexpr std::size_t kNoticeReasons = 6;
 
 // What an unsaved refresh-mode choice did all the same, and why it was not saved:
 // the notice claims only what holds.
@@ -65,6 +66,9 @@ public:
 
     // What a try at setting the picture says about the picture's two reasons.
     void picture_outcome(const Status& set);
+
+    // What a try at storing a downloaded picture says about the disk.
+    void storage_outcome(const Status& stored);
 
 private:
     shell::Backend& backend_;

@@ -44,7 +44,9 @@ bool holds_control_character(std::string_view name) {
 // be removed as one.
 bool names_own_file(const std::string& file_name) {
     const std::string folded = folded_for_compare(file_name);
-    if (folded == kConfigFileName || folded == kDeviceIdentityFileName || folded == kInstanceLockFileName) return true;
+    if (folded == kConfigFileName || folded == kDeviceIdentityFileName || folded == kInstanceLockFileName ||
+        folded == kPictureRecordFileName)
+        return true;
     return std::any_of(kTemporaryFilePrefixes.begin(), kTemporaryFilePrefixes.end(),
                        [&](std::string_view prefix) { return folded.starts_with(prefix); });
 }

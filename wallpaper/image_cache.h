@@ -20,9 +20,11 @@ Result<std::string> wallpaper_path(const DataDirectory& directory, const std::st
 // without a 2xx status or with a text Content-Type is refused before anything
 // is written, one that is not a whole picture (whole_picture.h) once it is in;
 // a write that fails part-way leaves no file behind and an older picture
-// untouched. When the disk is full, the oldest other pictures beside `path`
-// are removed to make room for it (free_picture_cache_room) and the download is
-// tried once more.
+// untouched. A picture stored is added to the record of stored pictures
+// (picture_record.h). When the disk is full and older pictures this program
+// stored can make room for the rest of it, the oldest of them are removed
+// (free_picture_cache_room) and the download is tried once more; when they
+// cannot, none is removed and the error of the kind no_space is returned.
 Status download_image(const std::string& url, const std::string& path, const PipelineConfig& config = {});
 
 }  // namespace ombrel

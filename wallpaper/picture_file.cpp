@@ -19,12 +19,12 @@ Status PictureFileReceiver::start(const platform::HttpAnswerHead& head) {
 }
 
 Status PictureFileReceiver::append(std::string_view bytes) {
-    ends_.append(bytes);
+    structure_.append(bytes);
     return file_.append(bytes);
 }
 
 Status PictureFileReceiver::finish() {
-    if (const auto problem = why_not_a_picture(content_type_, ends_.ends()))
+    if (const auto problem = why_not_a_picture(content_type_, structure_))
         return make_error(std::string(kNotAPicture) + *problem);
     return file_.commit();
 }

@@ -43,13 +43,15 @@ public:
 
     // The length the answer announced, once its head is in.
     std::optional<std::size_t> announced_bytes() const { return announced_bytes_; }
+    // How many bytes of the body arrived.
+    std::uintmax_t received_bytes() const { return structure_.size(); }
 
 private:
     std::string path_;
     platform::FileReplacement file_;
     std::string content_type_;
     std::optional<std::size_t> announced_bytes_;
-    PictureEndsCollector ends_;
+    PictureStructure structure_;
 };
 
 }  // namespace ombrel

@@ -25,6 +25,9 @@ struct PipelineConfig {
     DesktopPictureSetter set_wallpaper;
     // Most bytes the pictures in the data directory may take together; older ones go beyond it.
     std::uintmax_t picture_cache_limit_bytes = kPictureCacheLimitBytes;
+    // Told how each try at storing a downloaded picture ended (an error of the kind no_space: the
+    // disk is full and no old picture could make room); unset: nobody is told.
+    std::function<void(const Status& stored)> storage_outcome;
     // Asked while a request runs; true abandons it. Set per update by the updater.
     std::function<bool()> cancelled;
     // The proxy of a request to a URL, asked before each request; unset, or nullopt

@@ -10,6 +10,7 @@
 #include "wallpaper/leftover_sweep.h"
 #include "wallpaper/log_safe_text.h"
 #include "wallpaper/picture_cache_limit.h"
+#include "wallpaper/picture_record.h"
 #include "wallpaper/service_client.h"
 #include "wallpaper/whole_picture.h"
 
@@ -20,10 +21,13 @@ namespace {
 // Whether the stored file is a whole picture. One that cannot be read is
 // taken as it is; the setter will say what is wrong with it.
 bool stored_picture_is_whole(const std::string& path, const std::string& file_name) {
-    const auto ends = platform::read_file_ends(path, kPictureHeadBytes, kPictureTailBytes);
-    if (!ends) return true;
-    PictureEnds picture{ends.value().head, ends.value().tail, ends.value().size};
-    const auto problem = why_not_a_picture(std::nullopt, picture);
+    PictureStructure structure;
+    const Status read = platform::read_file_pieces(path, [&structure](std::string_view piece) {
+        structure.append(piece);
+        return true;
+    });
+    if (!read) return true;
+    const auto problem = why_not_a_picture(std::nullopt, structure);
     if (!problem) return true;
     LOG_WARN("Stored wallpaper {} is not a whole picture ({}), downloading it again", file_name, *problem);
     return false;
@@ -43,8 +47,10 @@ Status WallpaperUpdater::set_picture(const std::string& path, const std::string&
     last_set_picture_ = path;
     last_set_mode_ = mode;
     const std::size_t slash = path.rfind('/');
-    limit_picture_cache(path.substr(0, slash == std::string::npos ? 0 : slash), file_name,
-                        config_.picture_cache_limit_bytes);
+    const std::string dir = path.substr(0, slash == std::string::npos ? 0 : slash);
+    // Across runs too, the trim never takes the picture on the desktop.
+    record_desktop_picture(dir, file_name);
+    limit_picture_cache(dir, file_name, config_.picture_cache_limit_bytes);
     return result;
 }
 
@@ -99,9 +105,20 @@ Status WallpaperUpdater::update_locked(Download download, RefreshMode mode, cons
     auto path = wallpaper_path(config_.data_directory, picture.file_name);
     if (!path) return path.error_record();
     auto downloaded = download_image(picture.url, path.value(), config);
+    if (config_.storage_outcome && !downloaded.cancelled()) config_.storage_outcome(downloaded);
     // Updates run one at a time: no update of a newer choice can have set its picture yet.
     if (superseded()) return cancelled_update();
-    if (!downloaded) return AppError(log_safe_text(downloaded.error()), downloaded.error_kind());
+    if (!downloaded) {
+        // A forced run that cannot store the picture again (a full disk, a read-only folder, …) still has the
+        // whole copy stored under its name: that one is today's picture too.
+        if (download == Download::forced && platform::entry_kind(path.value()) == platform::EntryKind::regular_file &&
+            stored_picture_is_whole(path.value(), picture.file_name)) {
+            LOG_WARN("Failed to download wallpaper {} again: {}; setting the stored one", picture.file_name,
+                     log_safe_text(downloaded.error()));
+            return set_picture(path.value(), picture.file_name, mode);
+        }
+        return AppError(log_safe_text(downloaded.error()), downloaded.error_kind());
+    }
     LOG_INFO("Downloaded wallpaper: {}", picture.file_name);
     return set_picture(path.value(), picture.file_name, mode);
 }

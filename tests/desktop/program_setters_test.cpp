@@ -126,6 +126,27 @@ TEST_F(ProgramSetters, AFailingRunIsReportedWithWhatTheProgramSaid) {
     }
 }
 
+// A key locked by dconf: gsettings says so only in words, `gsettings writable` as a value.
+TEST_F(ProgramSetters, ALockedKeyIsARefusal) {
+    for (const bool locked : {true, false}) {
+        FakePrograms fake;
+        fake.add("gsettings", recorder("gsettings", record_) +
+                                  "\ncase \"$1\" in"
+                                  "\n  set) printf 'The key is not writable\\n' >&2; exit 1;;"
+                                  "\n  writable) echo " +
+                                  (locked ? std::string("false") : std::string("true")) +
+                                  ";;"
+                                  "\n  list-keys) printf 'picture-uri\\n';;"
+                                  "\nesac");
+        const Status done = gsettings_setter(kMateBackground).set_picture("/p/a.jpg");
+        ASSERT_FALSE(done.ok());
+        EXPECT_EQ(done.error(), "Failed to set wallpaper with gsettings: The key is not writable");
+        EXPECT_EQ(done.error_kind(), locked ? ErrorKind::refused : ErrorKind::failed);
+    }
+    EXPECT_NE(runs(record_).find("gsettings|writable|org.mate.background|picture-filename\n"), std::string::npos)
+        << runs(record_);
+}
+
 TEST_F(ProgramSetters, ARunThatNeverEndsIsKilledAtTheLimit) {
     FakePrograms fake("swaymsg", "exec sleep 30");
     const auto started = std::chrono::steady_clock::now();

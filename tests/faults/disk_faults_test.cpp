@@ -10,11 +10,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "state/config_file.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/support/test_pictures.h"
+#include "wallpaper/picture_record.h"
 #include "wallpaper/wallpaper_updater.h"
 
 namespace ombrel::testing {
@@ -82,42 +85,55 @@ TEST_F(DiskFaultTest, ADiskThatFillsPartWayThroughAPictureLeavesNoPartOfIt) {
     TmpfsMount disk(home_.path(), "1m");
     SKIP_UNLESS_MOUNTED(disk);
     make_data_directory();
+    std::vector<ErrorKind> told;
+    config_.storage_outcome = [&told](const Status& stored) {
+        told.push_back(stored.ok() ? ErrorKind::cancelled : stored.error_kind());
+    };
     const std::string yesterday = whole_png("yesterday's picture");
     write_file(data("today.jpg"), yesterday);
     service_->set_route("/pic", {{"body_size", 4 * 1024 * 1024}, {"picture", "png"}});
     serve_info("today.jpg", service_->url("/pic"));
 
-    // A forced run keeps the picture already stored under the name, and has no other to remove.
+    // A forced run that cannot store the picture again sets the whole copy stored under its name.
+    CapturedStderr log;
     auto forced = update(Download::forced, RefreshMode::global);
-    ASSERT_FALSE(forced.ok());
-    EXPECT_EQ(forced.error(), "No space left on device");
+    ASSERT_TRUE(forced.ok()) << forced.error();
+    EXPECT_NE(log.text().find("WARN - Failed to download wallpaper today.jpg again: No space left on device; setting "
+                              "the stored one\n"),
+              std::string::npos)
+        << log.text();
     EXPECT_EQ(read_file(data("today.jpg")), yesterday);
+    EXPECT_NE(setter_calls().find("today.jpg"), std::string::npos);
     EXPECT_EQ(service_->requests_for("/pic").size(), 1u);
 
-    // Removing the older picture does not make room for this one either.
+    // The picture on the desktop is never removed to make room, and nothing else can make it: nothing goes,
+    // and the full disk is told.
     serve_info("new.jpg", service_->url("/pic"));
     auto fresh = update(Download::unless_stored, RefreshMode::global);
     ASSERT_FALSE(fresh.ok());
     EXPECT_EQ(fresh.error(), "No space left on device");
-    EXPECT_EQ(stored_names(), (std::set<std::string>{"device_uuid.txt"}));
-    EXPECT_EQ(setter_calls(), "");
+    EXPECT_EQ(stored_names(), (std::set<std::string>{"device_uuid.txt", "stored_pictures.txt", "today.jpg"}));
+    EXPECT_EQ(told, (std::vector<ErrorKind>{ErrorKind::no_space, ErrorKind::no_space}));
 
     // Nothing under the name counts as cached: once the picture fits, it is fetched and set.
     service_->set_route("/pic", {{"body", "small picture"}, {"picture", "png"}});
     auto retried = update(Download::unless_stored, RefreshMode::global);
     ASSERT_TRUE(retried.ok()) << retried.error();
     EXPECT_EQ(read_file(data("new.jpg")), whole_png("small picture"));
-    EXPECT_NE(setter_calls(), "");
+    EXPECT_NE(setter_calls().find("new.jpg"), std::string::npos);
+    EXPECT_EQ(told.back(), ErrorKind::cancelled);  // stored: the notice may come again
 }
 
-// A full disk that an older picture takes the room of: the oldest pictures go,
-// as the cache limit would remove them, until the new one fits (all of them
-// when its length is not announced), and the download is tried once more.
+// A full disk that older pictures of this program take the room of: the oldest
+// of them go, as the cache limit would remove them, until the new one fits (all
+// of them when its length is not announced), and the download is tried once
+// more. The picture on the desktop, and files this program did not store, stay;
+// when what may go cannot make room, nothing goes.
 TEST_F(DiskFaultTest, AFullDiskMakesRoomFromTheOldestPicturesAndTriesOnceMore) {
     constexpr std::size_t kKiB = 1024;
     struct Case {
         const char* what;
-        std::size_t oldest_kib;  // two older pictures; 0: none
+        std::size_t oldest_kib;  // two older pictures this program stored; 0: none
         std::size_t older_kib;
         bool announced;
         std::set<std::string> left;  // the pictures left; empty: the update fails
@@ -126,6 +142,7 @@ TEST_F(DiskFaultTest, AFullDiskMakesRoomFromTheOldestPicturesAndTriesOnceMore) {
     const Case cases[] = {
         {"the oldest picture makes room", 450, 150, true, {"older.jpg", "today.jpg"}, 2},
         {"length not announced", 450, 150, false, {"today.jpg"}, 2},
+        {"both together cannot make room", 120, 120, true, {}, 1},
         {"no older picture to remove", 0, 0, true, {}, 1},
     };
     for (const Case& c : cases) {
@@ -134,11 +151,23 @@ TEST_F(DiskFaultTest, AFullDiskMakesRoomFromTheOldestPicturesAndTriesOnceMore) {
         SKIP_UNLESS_MOUNTED(disk);
         make_data_directory();
         const auto now = fs::file_time_type::clock::now();
+        const std::string dir = home_.data_dir().string();
+        // The user's own files and the picture on the desktop, older than all.
+        write_file(data("holiday.jpg"), whole_png(std::string(20 * kKiB, 'h')));
+        write_file(data("notes.txt"), "notes");
+        write_file(data("desktop.jpg"), whole_png(std::string(20 * kKiB, 'd')));
+        record_desktop_picture(dir, "desktop.jpg");
+        for (const char* name : {"holiday.jpg", "notes.txt", "desktop.jpg"})
+            fs::last_write_time(data(name), now - std::chrono::hours(96));
+        std::set<std::string> before = {"desktop.jpg", "holiday.jpg", "notes.txt"};
         if (c.oldest_kib > 0) {
             write_file(data("oldest.jpg"), whole_png(std::string(c.oldest_kib * kKiB, 'o')));
             fs::last_write_time(data("oldest.jpg"), now - std::chrono::hours(48));
             write_file(data("older.jpg"), whole_png(std::string(c.older_kib * kKiB, 'p')));
             fs::last_write_time(data("older.jpg"), now - std::chrono::hours(24));
+            record_stored_picture(dir, "oldest.jpg");
+            record_stored_picture(dir, "older.jpg");
+            before.insert({"oldest.jpg", "older.jpg"});
         }
         // Something else takes the rest of the disk but 100 KiB.
         fill_up(home_.path() / "filler");
@@ -150,23 +179,30 @@ TEST_F(DiskFaultTest, AFullDiskMakesRoomFromTheOldestPicturesAndTriesOnceMore) {
 
         CapturedStderr log;
         const auto done = update(Download::unless_stored, RefreshMode::global);
-        EXPECT_NE(log.text().find("WARN - No room for wallpaper today.jpg: No space left on device; removing old "
-                                  "wallpapers and trying once more\n"),
-                  std::string::npos)
-            << log.text();
         EXPECT_EQ(service_->requests_for("/pic").size(), c.requests);
         std::set<std::string> pictures = stored_names();
-        pictures.erase("device_uuid.txt");
+        for (const char* own : {"device_uuid.txt", "stored_pictures.txt"}) pictures.erase(own);
         if (c.left.empty()) {
             ASSERT_FALSE(done.ok());
             EXPECT_EQ(done.error(), "No space left on device");
-            EXPECT_EQ(pictures, std::set<std::string>{});
+            EXPECT_NE(log.text().find("WARN - No room for wallpaper today.jpg: No space left on device; no old "
+                                      "wallpaper this program stored can make room\n"),
+                      std::string::npos)
+                << log.text();
+            EXPECT_EQ(pictures, before);
         } else {
             ASSERT_TRUE(done.ok()) << done.error();
-            EXPECT_EQ(pictures, c.left);
+            EXPECT_NE(log.text().find("WARN - No room for wallpaper today.jpg: No space left on device; removing old "
+                                      "wallpapers and trying once more\n"),
+                      std::string::npos)
+                << log.text();
+            std::set<std::string> left = c.left;
+            left.insert({"holiday.jpg", "notes.txt", "desktop.jpg"});
+            EXPECT_EQ(pictures, left);
             EXPECT_EQ(fs::file_size(data("today.jpg")), whole_png(std::string(400 * kKiB, 'x')).size());
             EXPECT_NE(log.text().find("INFO - Removed old wallpaper oldest.jpg\n"), std::string::npos);
         }
+        fs::remove_all(home_.data_dir());
     }
 }
 

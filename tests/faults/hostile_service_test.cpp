@@ -233,7 +233,7 @@ TEST_F(HostileServiceTest, FileNamesPastTheSystemsLimitFailWithItsTextAndTheLong
     auto done = update(Download::forced, RefreshMode::global);
     ASSERT_TRUE(done.ok()) << done.error();
     EXPECT_EQ(read_file(home_.data_dir() / longest), whole_png("picture"));
-    EXPECT_EQ(stored_names(), (std::set<std::string>{"device_uuid.txt", longest}));
+    EXPECT_EQ(stored_names(), (std::set<std::string>{"device_uuid.txt", "stored_pictures.txt", longest}));
 }
 
 // A captive portal's login page, an empty answer or a cut-off picture is never

@@ -130,9 +130,10 @@ TEST_F(KillTest, SigkillDuringAFeedCommandLeavesOnlyWholeFiles) {
             } else {
                 // Only a dot-named temporary file of an interrupted write may be left, and
                 // only under a name no service answer in this test would give, beside the
-                // single-instance lock file.
-                EXPECT_TRUE(name == "config.json" || name == "instance.lock" ||
-                            starts_with_any(name, {".config.json.tmp-", ".device_uuid.txt.tmp-", ".ombrel-download-"}))
+                // single-instance lock file and the list of stored pictures.
+                EXPECT_TRUE(name == "config.json" || name == "instance.lock" || name == "stored_pictures.txt" ||
+                            starts_with_any(name, {".config.json.tmp-", ".device_uuid.txt.tmp-", ".ombrel-download-",
+                                                   ".stored_pictures.txt.tmp-"}))
                     << "unexpected entry " << name;
             }
         }

@@ -46,6 +46,21 @@ TEST(UserNotices, PictureReasonsAreToldOncePerSpellAndAgainOnceTheyCameBack) {
     EXPECT_EQ(body.substr(body.size() - std::string("装一个设置壁纸的程序。").size()), "装一个设置壁纸的程序。");
 }
 
+// A picture that could not be stored on a full disk is told once, and again after one was stored.
+TEST(UserNotices, AFullDiskIsToldOnceUntilAPictureIsStoredAgain) {
+    testing::FakeBackend backend;
+    UserNotices notices(backend, "");
+    const AppError full("No space left on device", ErrorKind::no_space);
+    notices.storage_outcome(full);
+    notices.storage_outcome(full);
+    notices.storage_outcome(make_error("picture request failed with HTTP status 404"));  // says nothing of the disk
+    EXPECT_EQ(backend.notice_ids(), Ids{"disk_full"});
+    notices.storage_outcome(Status{});
+    notices.storage_outcome(full);
+    EXPECT_EQ(backend.notice_ids(), (Ids{"disk_full", "disk_full"}));
+    EXPECT_EQ(backend.notices.front().title, "磁盘空间不足");
+}
+
 // A setter's refusal (access denied, a policy) is told on every edition: as the edition
 // says where to allow it (macOS's Automation pane), or else as the general reason.
 TEST(UserNotices, ARefusedPictureIsToldOnEveryEditionAndOnlyARefusal) {
@@ -85,7 +100,7 @@ TEST(UserNotices, ARefusedPictureIsToldOnEveryEditionAndOnlyARefusal) {
 TEST(UserNotices, OnlyTheRefusedPermissionOpensSomethingAndThatIsTheAutomationPane) {
     for (const auto reason :
          {NoticeReason::permission_refused, NoticeReason::picture_refused, NoticeReason::no_desktop_method,
-          NoticeReason::choice_not_saved, NoticeReason::login_item_not_enabled}) {
+          NoticeReason::choice_not_saved, NoticeReason::login_item_not_enabled, NoticeReason::disk_full}) {
         const shell::Notice notice = notice_for(reason, "");
         EXPECT_FALSE(notice.title.empty());
         EXPECT_FALSE(notice.body.empty());
@@ -104,15 +119,16 @@ TEST(UserNotices, EachBodyStartsWithWhatToDoInAShortSentence) {
         return code_points;
     };
     std::vector<shell::Notice> notices = {notice_for(NoticeReason::permission_refused, "")};
+    notices.push_back(notice_for(NoticeReason::disk_full, ""));
     for (const auto unsaved : {UnsavedChoice::picture_in_effect, UnsavedChoice::this_run_only, UnsavedChoice::no_home})
         notices.push_back(notice_for(NoticeReason::choice_not_saved, "", unsaved));
     for (const auto& notice : notices) {
         EXPECT_TRUE(notice.body.starts_with("请")) << notice.body;
         EXPECT_LE(first_sentence_length(notice.body), 40u) << notice.body;
     }
-    EXPECT_NE(notices[1].body.find("已生效"), std::string::npos);
-    EXPECT_EQ(notices[2].body.find("已生效"), std::string::npos);
-    EXPECT_EQ(notices[3].body.find("磁盘"), std::string::npos);
+    EXPECT_NE(notices[2].body.find("已生效"), std::string::npos);
+    EXPECT_EQ(notices[3].body.find("已生效"), std::string::npos);
+    EXPECT_EQ(notices[4].body.find("磁盘"), std::string::npos);
 }
 
 }  // namespace

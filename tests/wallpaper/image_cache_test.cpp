@@ -1,5 +1,7 @@
 #include "wallpaper/image_cache.h"
 
+#include "wallpaper/picture_record.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -175,7 +177,9 @@ TEST_F(DownloadImageTest, WritesThePictureWhileItArrives) {
     ASSERT_TRUE(done.ok()) << done.error();
     EXPECT_TRUE(saw_part);
     EXPECT_EQ(testing::read_file(target()), body);
-    EXPECT_EQ(names_in(dir_.path()), std::set<std::string>{"pic.jpg"});
+    // Beside it only the record that names it as one this program stored.
+    EXPECT_EQ(names_in(dir_.path()), (std::set<std::string>{"pic.jpg", "stored_pictures.txt"}));
+    EXPECT_EQ(read_picture_record(dir_.path().string()).stored, std::set<std::string>{"pic.jpg"});
 }
 
 TEST(DownloadImageTlsTest, NeverFollowsARedirectFromHttpsToHttp) {

@@ -15,6 +15,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/test_service.h"
+#include "wallpaper/picture_record.h"
 
 namespace ombrel {
 namespace {
@@ -263,11 +264,19 @@ TEST_F(UpdateTest, ASuccessfulSetRemovesTheOldestPicturesBeyondTheCacheLimit) {
     // Room for the new picture and one of the two older ones.
     config_.picture_cache_limit_bytes = testing::whole_png(std::string(40, 'n')).size() + 40;
     const auto now = fs::file_time_type::clock::now();
-    testing::write_file(picture_path("oldest.jpg"), std::string(40, 'o'));
-    fs::last_write_time(picture_path("oldest.jpg"), now - std::chrono::hours(48));
-    testing::write_file(picture_path("older.jpg"), std::string(40, 'p'));
-    fs::last_write_time(picture_path("older.jpg"), now - std::chrono::hours(24));
-    // Not a picture: neither counted nor removed, however old.
+    const auto add = [&](const std::string& name, int hours_ago) {
+        testing::write_file(picture_path(name), std::string(40, 'o'));
+        fs::last_write_time(picture_path(name), now - std::chrono::hours(hours_ago));
+    };
+    add("oldest.jpg", 48);
+    add("older.jpg", 24);
+    const std::string dir = home_.data_dir().string();
+    record_stored_picture(dir, "oldest.jpg");
+    record_stored_picture(dir, "older.jpg");
+    // Not stored by this program: neither counted nor removed, however old. (A version before the
+    // record stored pictures under such names too; they stay.)
+    add("holiday.jpg", 96);
+    add("notes.txt", 96);
     testing::write_file(picture_path("config.json"), std::string(500, ' '));
     fs::last_write_time(picture_path("config.json"), now - std::chrono::hours(72));
 
@@ -286,9 +295,11 @@ TEST_F(UpdateTest, ASuccessfulSetRemovesTheOldestPicturesBeyondTheCacheLimit) {
               "INFO - Wallpaper set successfully on macOS\n"
               "INFO - Removed old wallpaper oldest.jpg\n");
     EXPECT_FALSE(fs::exists(picture_path("oldest.jpg")));
-    EXPECT_TRUE(fs::exists(picture_path("older.jpg")));
-    EXPECT_TRUE(fs::exists(picture_path("new.jpg")));
-    EXPECT_TRUE(fs::exists(picture_path("config.json")));
+    for (const std::string name : {"older.jpg", "new.jpg", "holiday.jpg", "notes.txt", "config.json"})
+        EXPECT_TRUE(fs::exists(picture_path(name))) << name;
+    const PictureRecord record = read_picture_record(dir);
+    EXPECT_EQ(record.stored, (std::set<std::string>{"new.jpg", "older.jpg"}));
+    EXPECT_EQ(record.on_desktop, "new.jpg");
 }
 
 TEST_F(UpdateTest, ARemovedDataDirectoryIsRecreatedAndThePictureFetchedAgain) {
