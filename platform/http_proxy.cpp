@@ -268,6 +268,7 @@ std::string proxy_display_name(std::string_view proxy_url) {
 }
 
 ProxyAddressProblem proxy_address_problem(std::string_view proxy_url) {
+    if (proxy_url.empty()) return ProxyAddressProblem::none;  // no proxy: straight to the server
     const std::string scheme = lower_ascii(proxy_parts(proxy_url).scheme);
     bool known = scheme.empty();
     for (const char* supported : {"http", "https", "socks", "socks4", "socks4a", "socks5", "socks5h"})

@@ -58,7 +58,7 @@ bool has_credentials(std::string_view proxy_url);
 // when it names no scheme (as the HTTP clients take it). Empty for an empty URL.
 std::string proxy_display_name(std::string_view proxy_url);
 
-// What rules a proxy URL out before it is tried.
+// What rules a proxy URL out before it is tried (nothing for an empty one, which is no proxy).
 enum class ProxyAddressProblem {
     none,
     scheme,   // a scheme other than http, https, socks4, socks4a, socks5 and socks5h ("file://")

@@ -175,6 +175,7 @@ TEST(HttpProxyTest, AddressesThatCannotBeAProxy) {
     };
     const Case cases[] = {
         {"http://127.0.0.1:3128", ProxyAddressProblem::none},
+        {"", ProxyAddressProblem::none},
         {"proxy.example:3128", ProxyAddressProblem::none},
         {"HTTPS://proxy.example", ProxyAddressProblem::none},
         {"socks5h://alice:p@ss@[fd00::1]:1080/", ProxyAddressProblem::none},
