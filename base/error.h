@@ -15,6 +15,8 @@ enum class ErrorKind {
     no_network,   // the service could not be reached (no route, name, connection; a time-out): reported,
                   // and worth another try once the network is back
     no_space,     // the disk (or the user's quota) is full: freeing room may let it succeed
+    proxy,        // the proxy could not be used (its address, its name, its answer, its password): reported;
+                  // the network may well be there, so not no_network
 };
 
 // The error record of the system's own code: one message text, shown as is.

@@ -84,4 +84,7 @@ inline AppError make_cancelled(std::string text) { return AppError(std::move(tex
 // "The network is not there": the request never got an answer. Only the HTTP clients decide this.
 inline AppError make_no_network(std::string text) { return AppError(std::move(text), ErrorKind::no_network); }
 
+// "The proxy could not be used": only the user's proxy settings can change that. Only the HTTP clients decide this.
+inline AppError make_proxy_error(std::string text) { return AppError(std::move(text), ErrorKind::proxy); }
+
 }  // namespace ombrel

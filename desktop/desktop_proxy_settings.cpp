@@ -9,7 +9,10 @@ platform::HttpProxy proxy_for_url(const DesktopProxySettings& settings, std::str
     const std::string& own = https ? settings.https : settings.http;
     const std::string& other = https ? settings.http : settings.https;
     proxy.url = !own.empty() ? own : !other.empty() ? other : settings.socks;
-    if (!proxy.url.empty()) proxy.exceptions = settings.exceptions;
+    if (!proxy.url.empty()) {
+        proxy.exceptions = settings.exceptions;
+        proxy.exceptions_reversed = settings.exceptions_reversed;
+    }
     return proxy;
 }
 

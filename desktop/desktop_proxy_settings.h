@@ -22,6 +22,7 @@ struct DesktopProxySettings {
     std::string https;
     std::string socks;
     std::vector<std::string> exceptions;  // as platform::HttpProxy takes them
+    bool exceptions_reversed = false;     // the proxy serves only the exceptions' hosts
 
     bool operator==(const DesktopProxySettings&) const = default;
 };

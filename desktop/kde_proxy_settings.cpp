@@ -36,6 +36,14 @@ std::string proxy_from_entry(std::string_view entry) {
     return proxy_address(entry, port, scheme);
 }
 
+// KConfig's forms of true; anything else is false.
+bool is_true(std::string_view value) {
+    std::string lower(value);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower == "true" || lower == "1" || lower == "on" || lower == "yes";
+}
+
 std::vector<std::string> list_of(std::string_view text) {
     std::vector<std::string> out;
     while (!text.empty()) {
@@ -79,6 +87,8 @@ DesktopProxySettings parse_kioslaverc(std::string_view text) {
             settings.socks = proxy_from_entry(value);
         } else if (key == "NoProxyFor") {
             settings.exceptions = list_of(value);
+        } else if (key == "ReversedException") {
+            settings.exceptions_reversed = is_true(value);
         }
     }
     return settings;

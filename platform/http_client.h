@@ -30,8 +30,10 @@ struct HttpRequest {
     // Asked while the transfer runs (about once a second, and at each piece of the
     // body); true abandons it with kTransferCancelled. Unset: never cancelled.
     std::function<bool()> cancelled;
-    // Unset: the client's own default (libcurl: the environment's proxy variables;
-    // WinHTTP: the system's). A proxy that answers 407 ends the request with kProxyWantsPassword.
+    // Unset: the client's own default (libcurl: the environment's proxy variables, as
+    // environment_proxy_for reads them; WinHTTP: the system's). A proxy that cannot be used
+    // (its address, its name, no connection or no answer, a 407) ends the request with an
+    // error of the kind proxy, which names it without its user name or password.
     std::optional<HttpProxy> proxy;
 };
 

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,7 @@ struct Exchange {
     std::optional<AppError> failure;  // why a callback stopped the transfer, its kind kept
 
     // Per hop.
+    std::string proxy;         // the proxy the hop goes through; empty: straight
     bool in_head = false;      // between a status line and the blank line after it
     bool redirecting = false;  // this hop's answer is a redirect
     std::size_t received = 0;  // body bytes of this hop
@@ -90,7 +92,7 @@ struct Exchange {
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 100 && status < 200) return true;
         // Only a proxy asks with 407; the program has no password to give it.
-        if (status == 407) return fail(make_error(std::string(kProxyWantsPassword)));
+        if (status == 407) return fail(make_proxy_error(proxy_password_error(proxy)));
         curl_off_t length = -1;
         curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length > 0 && static_cast<unsigned long long>(length) > limit)
@@ -154,6 +156,9 @@ void configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchang
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     // Redirects are followed here, one hop at a time, so each can be judged before it is taken.
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    // The proxy of each hop is chosen here (the environment's too, read as libcurl would), so
+    // libcurl must not send a hop straight by the environment's no_proxy on its own.
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "");
 #if LIBCURL_VERSION_NUM >= 0x073600
     // A proxy's answer to CONNECT is not the server's head.
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -175,13 +180,64 @@ void configure(CURL* h, const HttpRequest& request, curl_slist* headers, Exchang
     }
 }
 
-// The text for a failed transfer: which of the time limits ended it, or curl's own description.
-std::string transfer_error(CURL* h, CURLcode code, const char* detail, const HttpRequest& request,
-                           std::optional<Clock::time_point> deadline) {
-    // The proxy refused the tunnel (CONNECT) for want of a password.
+// The proxy of a request to `url`: the one the request names, else the environment's.
+std::string proxy_of_hop(const HttpRequest& request, const std::string& url) {
+    return proxy_url_for(request.proxy ? *request.proxy : environment_proxy_for(url), url);
+}
+
+// The error of a proxy that cannot even be tried.
+std::optional<AppError> unusable_proxy(const std::string& proxy) {
+    switch (proxy_address_problem(proxy)) {
+        case ProxyAddressProblem::scheme: return make_proxy_error(proxy_scheme_error(proxy));
+        case ProxyAddressProblem::address: return make_proxy_error(proxy_address_error(proxy));
+        case ProxyAddressProblem::none: break;
+    }
+    return std::nullopt;
+}
+
+// The seconds of the time limit that ended a transfer with CURLE_OPERATION_TIMEDOUT.
+long time_limit_struck(CURL* h, const HttpRequest& request, std::optional<Clock::time_point> deadline) {
+    // A little slack for curl's clock, which counts whole milliseconds.
+    if (deadline && Clock::now() + std::chrono::milliseconds(100) >= *deadline) return request.total_time_limit_seconds;
+    double pretransfer = 0;
+    curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME, &pretransfer);
+    return pretransfer > 0 ? request.low_speed_time_seconds : request.connect_timeout_seconds;
+}
+
+// The error of a transfer through `proxy` that failed with `code`, when what failed is the
+// proxy: it could not be reached, or it ended the exchange before any answer came through.
+std::optional<AppError> proxy_failure(CURL* h, CURLcode code, const std::string& proxy, const HttpRequest& request,
+                                      std::optional<Clock::time_point> deadline) {
+    if (proxy.empty()) return std::nullopt;
     long connect_status = 0;
     curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &connect_status);
-    if (connect_status == 407) return std::string(kProxyWantsPassword);
+    if (connect_status == 407) return make_proxy_error(proxy_password_error(proxy));
+    if (connect_status >= 300) return make_proxy_error(proxy_tunnel_error(proxy, connect_status));
+    // Through a tunnel that stands, or once an answer came, a failure is the server's or the network's.
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (connect_status != 0 || status != 0) return std::nullopt;
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_PROXY: return make_proxy_error(proxy_name_error(proxy));
+        case CURLE_COULDNT_CONNECT: {
+            long os_error = 0;
+            curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_error);
+            return make_proxy_error(os_error == ECONNREFUSED ? proxy_refused_error(proxy)
+                                                             : proxy_unreachable_error(proxy));
+        }
+        case CURLE_OPERATION_TIMEDOUT:
+            return make_proxy_error(proxy_silent_error(proxy, time_limit_struck(h, request, deadline)));
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING: return make_proxy_error(proxy_closed_error(proxy));
+        default: return std::nullopt;
+    }
+}
+
+// The text for a failed transfer: which of the time limits ended it, or curl's own description.
+// That description may quote the proxy's URL, so it is left out when the URL holds a password.
+std::string transfer_error(CURL* h, CURLcode code, const char* detail, const HttpRequest& request,
+                           std::optional<Clock::time_point> deadline, const std::string& proxy) {
     if (code == CURLE_OPERATION_TIMEDOUT) {
         // A little slack for curl's clock, which counts whole milliseconds.
         if (deadline && Clock::now() + std::chrono::milliseconds(100) >= *deadline)
@@ -193,7 +249,7 @@ std::string transfer_error(CURL* h, CURLcode code, const char* detail, const Htt
             return low_speed_error(request.low_speed_limit_bytes, request.low_speed_time_seconds);
     }
     std::string text = curl_easy_strerror(code);
-    if (detail[0] != '\0') text += format_message(": {}", detail);
+    if (detail[0] != '\0' && !has_credentials(proxy)) text += format_message(": {}", detail);
     return text;
 }
 
@@ -227,28 +283,30 @@ Result<long> http_get_streamed(const HttpRequest& request, HttpBodyReceiver& rec
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         // Judged per hop, as a redirect may lead to one of the exceptions; "" is no proxy,
         // whatever the environment says.
-        std::string proxy;
-        if (request.proxy) {
-            proxy = proxy_url_for(*request.proxy, url);
-            curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
-        }
+        exchange.begin_hop();
+        exchange.proxy = proxy_of_hop(request, url);
+        if (auto unusable = unusable_proxy(exchange.proxy)) return *unusable;
+        curl_easy_setopt(h, CURLOPT_PROXY, exchange.proxy.c_str());
         long time_left_ms = 0;  // no limit
         if (deadline) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
             if (left.count() <= 0)
-                return transfer_failure(transfer_error(h, CURLE_OPERATION_TIMEDOUT, "", request, deadline),
-                                        CURLE_OPERATION_TIMEDOUT);
+                return transfer_failure(
+                    transfer_error(h, CURLE_OPERATION_TIMEDOUT, "", request, deadline, exchange.proxy),
+                    CURLE_OPERATION_TIMEDOUT);
             time_left_ms = static_cast<long>(left.count());
         }
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, time_left_ms);
         detail[0] = '\0';
-        exchange.begin_hop();
 
         const CURLcode code = curl_easy_perform(h);
         if (code == CURLE_ABORTED_BY_CALLBACK && request.cancelled && request.cancelled())
             return make_error(std::string(kTransferCancelled));
         if (exchange.failure) return *exchange.failure;
-        if (code != CURLE_OK) return transfer_failure(transfer_error(h, code, detail, request, deadline), code);
+        if (code != CURLE_OK) {
+            if (auto failed = proxy_failure(h, code, exchange.proxy, request, deadline)) return *failed;
+            return transfer_failure(transfer_error(h, code, detail, request, deadline, exchange.proxy), code);
+        }
 
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -162,15 +162,38 @@ public:
 
     // A WinHTTP failure: which time limit ended it, or the system's description.
     AppError failure(DWORD code, bool connected) const {
-        // wine reports the socket's own time-out (WSAETIMEDOUT) where Windows says ERROR_WINHTTP_TIMEOUT.
-        if (code == ERROR_WINHTTP_TIMEOUT || code == WSAETIMEDOUT) {
+        if (is_time_out(code)) {
             if (past_deadline()) return make_no_network(deadline_error());
             if (connected && low_speed_guard()) return make_no_network(low_speed_error());
         }
         return transfer_failure(windows_error_text(code), static_cast<long>(code));
     }
 
+    // A failure before any answer came through `proxy` (named, not empty): what the proxy did.
+    std::optional<AppError> proxy_failure(DWORD code, bool connected, const std::string& proxy) const {
+        switch (code) {
+            case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            case WSAHOST_NOT_FOUND: return make_proxy_error(proxy_name_error(proxy));
+            case WSAECONNREFUSED: return make_proxy_error(proxy_refused_error(proxy));
+            case ERROR_WINHTTP_CANNOT_CONNECT:  // refused or out of reach: Windows does not say which
+            case WSAENETDOWN:
+            case WSAENETUNREACH:
+            case WSAEHOSTUNREACH: return make_proxy_error(proxy_unreachable_error(proxy));
+            case ERROR_WINHTTP_CONNECTION_ERROR:
+            case WSAECONNRESET: return make_proxy_error(proxy_closed_error(proxy));
+            default: break;
+        }
+        if (!is_time_out(code)) return std::nullopt;
+        const long seconds = past_deadline() ? request_.total_time_limit_seconds
+                             : connected     ? request_.low_speed_time_seconds
+                                             : request_.connect_timeout_seconds;
+        return make_proxy_error(proxy_silent_error(proxy, seconds));
+    }
+
 private:
+    // wine reports the socket's own time-out (WSAETIMEDOUT) where Windows says ERROR_WINHTTP_TIMEOUT.
+    static bool is_time_out(DWORD code) { return code == ERROR_WINHTTP_TIMEOUT || code == WSAETIMEDOUT; }
+
     const HttpRequest& request_;
     std::optional<Clock::time_point> deadline_;
     Clock::time_point window_start_;
@@ -222,9 +245,13 @@ class Sessions {
 public:
     explicit Sessions(const HttpRequest& request) : request_(request) {}
 
-    Result<HINTERNET> for_url(const std::string& url) {
-        std::optional<std::string> proxy;
-        if (request_.proxy) proxy = proxy_url_for(*request_.proxy, url);
+    // The proxy of a request to `url`: nullopt for WinHTTP's own choice, empty for none.
+    std::optional<std::string> proxy_for(const std::string& url) const {
+        if (!request_.proxy) return std::nullopt;
+        return proxy_url_for(*request_.proxy, url);
+    }
+
+    Result<HINTERNET> for_proxy(const std::optional<std::string>& proxy) {
         const std::string key = proxy ? "proxy " + *proxy : "default";
         if (const auto found = open_.find(key); found != open_.end()) return found->second.get();
         Handle session = open_session(proxy);
@@ -257,8 +284,15 @@ public:
         if (timing_.past_deadline()) return make_no_network(timing_.deadline_error());
 
         // Judged per hop, as a redirect may lead to one of the exceptions.
-        auto session = sessions_.for_url(url);
+        const std::optional<std::string> proxy = sessions_.proxy_for(url);
+        auto session = sessions_.for_proxy(proxy);
         if (!session) return session.error_record();
+        // Before an answer came, a failure of the connection is the named proxy's.
+        const auto unanswered = [&](DWORD code, bool connected) {
+            std::optional<AppError> failed;
+            if (proxy && !proxy->empty()) failed = timing_.proxy_failure(code, connected, *proxy);
+            return failed ? *failed : timing_.failure(code, connected);
+        };
         Handle connection(::WinHttpConnect(session.value(), parts.value().host.c_str(), parts.value().port, 0));
         if (!connection) return make_error(windows_error_text(::GetLastError()));
         Handle request(::WinHttpOpenRequest(connection.get(), L"GET", parts.value().path_and_query.c_str(), nullptr,
@@ -281,9 +315,9 @@ public:
         set_wait(h, timing_.wait_ms());
         if (!::WinHttpSendRequest(h, headers_.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers_.c_str(),
                                   headers_.empty() ? 0 : static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
-            return timing_.failure(::GetLastError(), false);
+            return unanswered(::GetLastError(), false);
         set_wait(h, timing_.wait_ms());
-        if (!::WinHttpReceiveResponse(h, nullptr)) return timing_.failure(::GetLastError(), true);
+        if (!::WinHttpReceiveResponse(h, nullptr)) return unanswered(::GetLastError(), true);
 
         DWORD status = 0;
         DWORD size = sizeof status;
@@ -294,7 +328,7 @@ public:
         Hop hop;
         hop.status = static_cast<long>(status);
         // Only a proxy asks with 407; the program has no password to give it.
-        if (hop.status == 407) return make_error(std::string(kProxyWantsPassword));
+        if (hop.status == 407) return make_proxy_error(proxy_password_error(proxy.value_or("")));
         const auto length = content_length_of(h);
         if (length && *length > request_.max_body_bytes) return make_error(body_limit_error(request_.max_body_bytes));
         if (is_redirect_status(hop.status)) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <optional>
 
 namespace ombrel::platform {
@@ -193,8 +195,116 @@ bool bypasses_proxy(const std::vector<std::string>& exceptions, std::string_view
 }
 
 std::string proxy_url_for(const HttpProxy& proxy, std::string_view url) {
-    if (proxy.url.empty() || bypasses_proxy(proxy.exceptions, url_host(url))) return {};
+    if (proxy.url.empty() || bypasses_proxy(proxy.exceptions, url_host(url)) != proxy.exceptions_reversed) return {};
     return proxy.url;
+}
+
+HttpProxy environment_proxy_for(std::string_view url) {
+    const std::string scheme = lower_ascii(url.substr(0, url.find(':')));
+    const std::string own = scheme + "_proxy";
+    std::string upper_own = own;
+    for (char& c : upper_own)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    // libcurl ignores HTTP_PROXY in capitals: a web server's CGI sets it from a request header.
+    const char* value = std::getenv(own.c_str());
+    if (value == nullptr && scheme != "http") value = std::getenv(upper_own.c_str());
+    if (value == nullptr) value = std::getenv("all_proxy");
+    if (value == nullptr) value = std::getenv("ALL_PROXY");
+    HttpProxy proxy;
+    if (value == nullptr || *value == '\0') return proxy;
+    proxy.url = value;
+    const char* exceptions = std::getenv("no_proxy");
+    if (exceptions == nullptr) exceptions = std::getenv("NO_PROXY");
+    std::string_view list = exceptions != nullptr ? exceptions : "";
+    while (!list.empty()) {
+        const std::size_t end = list.find_first_of(", \t");
+        if (end != 0) proxy.exceptions.emplace_back(list.substr(0, end));
+        if (end == std::string_view::npos) break;
+        list.remove_prefix(end + 1);
+    }
+    return proxy;
+}
+
+namespace {
+
+// A proxy URL taken apart generously, for naming it and judging it.
+struct ProxyParts {
+    std::string_view scheme;     // as written; empty when the URL names none
+    bool credentials = false;    // something stands before the last "@"
+    std::string_view host_port;  // after the credentials, up to a "/", "?" or "#"
+};
+
+ProxyParts proxy_parts(std::string_view url) {
+    ProxyParts parts;
+    if (const std::size_t separator = url.find("://"); separator != std::string_view::npos) {
+        parts.scheme = url.substr(0, separator);
+        url.remove_prefix(separator + 3);
+    }
+    if (const std::size_t at = url.rfind('@'); at != std::string_view::npos) {
+        parts.credentials = true;
+        url.remove_prefix(at + 1);
+    }
+    parts.host_port = url.substr(0, url.find_first_of("/?#"));
+    return parts;
+}
+
+bool is_host_character(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~' || static_cast<unsigned char>(c) >= 0x80;  // an international name
+}
+
+}  // namespace
+
+bool has_credentials(std::string_view proxy_url) { return proxy_parts(proxy_url).credentials; }
+
+std::string proxy_display_name(std::string_view proxy_url) {
+    if (proxy_url.empty()) return {};
+    const ProxyParts parts = proxy_parts(proxy_url);
+    std::string name(parts.scheme.empty() ? "http" : parts.scheme);
+    name += "://";
+    if (parts.credentials) name += "***@";
+    name += parts.host_port;
+    return name;
+}
+
+ProxyAddressProblem proxy_address_problem(std::string_view proxy_url) {
+    if (proxy_url.empty()) return ProxyAddressProblem::none;  // no proxy: straight to the server
+    const std::string scheme = lower_ascii(proxy_parts(proxy_url).scheme);
+    bool known = scheme.empty();
+    for (const char* supported : {"http", "https", "socks", "socks4", "socks4a", "socks5", "socks5h"})
+        known = known || scheme == supported;
+    if (!known) return ProxyAddressProblem::scheme;
+    // Strictly now: the authority ends at the first "/", "?" or "#", as for any URL.
+    std::string_view authority = proxy_url;
+    if (const std::size_t separator = authority.find("://"); separator != std::string_view::npos)
+        authority.remove_prefix(separator + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    std::string_view host = authority;
+    std::string_view port;
+    if (authority.starts_with("[")) {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos || !parse_ipv6(lower_ascii(authority.substr(1, close - 1))))
+            return ProxyAddressProblem::address;
+        host = authority.substr(0, close + 1);
+        const std::string_view rest = authority.substr(close + 1);
+        if (!rest.empty() && !rest.starts_with(":")) return ProxyAddressProblem::address;
+        if (!rest.empty()) port = rest.substr(1);
+    } else {
+        const std::size_t colon = authority.find(':');
+        host = authority.substr(0, colon);
+        if (colon != std::string_view::npos) port = authority.substr(colon + 1);
+        if (host.empty()) return ProxyAddressProblem::address;
+        for (const char c : host)
+            if (!is_host_character(c)) return ProxyAddressProblem::address;
+    }
+    if (!port.empty()) {
+        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos)
+            return ProxyAddressProblem::address;
+        const int number = std::atoi(std::string(port).c_str());
+        if (number < 1 || number > 65535) return ProxyAddressProblem::address;
+    }
+    return ProxyAddressProblem::none;
 }
 
 }  // namespace ombrel::platform

@@ -1,12 +1,18 @@
 #include "platform/http_rules.h"
 
 #include "base/format.h"
+#include "platform/http_proxy.h"
 
 namespace ombrel::platform::http_rules {
 
 namespace {
 
 std::string seconds_text(long seconds) { return format_message(seconds == 1 ? "{} second" : "{} seconds", seconds); }
+
+// "the proxy http://***@host:3128", or "the proxy" when the system chose one without naming it.
+std::string the_proxy(std::string_view proxy) {
+    return proxy.empty() ? std::string("the proxy") : format_message("the proxy {}", proxy_display_name(proxy));
+}
 
 }  // namespace
 
@@ -64,6 +70,44 @@ std::string deadline_error(long seconds) {
 std::string low_speed_error(long bytes_per_second, long seconds) {
     return format_message("the transfer was slower than {} bytes per second for {}", bytes_per_second,
                           seconds_text(seconds));
+}
+
+std::string proxy_address_error(std::string_view proxy) {
+    return format_message("{} is not a valid proxy address", the_proxy(proxy));
+}
+
+std::string proxy_scheme_error(std::string_view proxy) {
+    return format_message("{} cannot be used: only http, https and socks proxies are supported", the_proxy(proxy));
+}
+
+std::string proxy_name_error(std::string_view proxy) {
+    return format_message("the name of {} could not be resolved", the_proxy(proxy));
+}
+
+std::string proxy_refused_error(std::string_view proxy) {
+    return format_message("{} refused the connection", the_proxy(proxy));
+}
+
+std::string proxy_unreachable_error(std::string_view proxy) {
+    return format_message("{} could not be reached", the_proxy(proxy));
+}
+
+std::string proxy_silent_error(std::string_view proxy, long seconds) {
+    return format_message("{} did not answer within {}", the_proxy(proxy), seconds_text(seconds));
+}
+
+std::string proxy_closed_error(std::string_view proxy) {
+    return format_message("{} closed the connection without an answer", the_proxy(proxy));
+}
+
+std::string proxy_tunnel_error(std::string_view proxy, long status) {
+    return format_message("{} refused the connection to the server with HTTP status {}", the_proxy(proxy), status);
+}
+
+std::string proxy_password_error(std::string_view proxy) {
+    if (has_credentials(proxy))
+        return format_message("{} did not accept the user name and password it was given", the_proxy(proxy));
+    return format_message("{} asks for a password, which is not supported", the_proxy(proxy));
 }
 
 }  // namespace ombrel::platform::http_rules

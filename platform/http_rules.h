@@ -30,4 +30,17 @@ std::string body_limit_error(std::size_t limit);
 std::string deadline_error(long seconds);
 std::string low_speed_error(long bytes_per_second, long seconds);
 
+// The failures of a proxy, each naming it as proxy_display_name does (never its user name or
+// password); an empty `proxy` is one the system chose without saying which.
+std::string proxy_address_error(std::string_view proxy);
+std::string proxy_scheme_error(std::string_view proxy);
+std::string proxy_name_error(std::string_view proxy);
+std::string proxy_refused_error(std::string_view proxy);
+std::string proxy_unreachable_error(std::string_view proxy);
+std::string proxy_silent_error(std::string_view proxy, long seconds);
+std::string proxy_closed_error(std::string_view proxy);
+std::string proxy_tunnel_error(std::string_view proxy, long status);
+// A 407: the proxy wants a password, or did not take the one its URL gives.
+std::string proxy_password_error(std::string_view proxy);
+
 }  // namespace ombrel::platform::http_rules

@@ -16,6 +16,7 @@ namespace ombrel::platform {
 void PrintTo(const HttpProxy& proxy, std::ostream* out) {
     *out << '"' << proxy.url << "\" except";
     for (const auto& pattern : proxy.exceptions) *out << " \"" << pattern << '"';
+    if (proxy.exceptions_reversed) *out << " (reversed)";
 }
 }  // namespace ombrel::platform
 
@@ -25,6 +26,7 @@ void PrintTo(const DesktopProxySettings& settings, std::ostream* out) {
     *out << "mode " << static_cast<int>(settings.mode) << ", http \"" << settings.http << "\", https \""
          << settings.https << "\", socks \"" << settings.socks << "\", except";
     for (const auto& pattern : settings.exceptions) *out << " \"" << pattern << '"';
+    if (settings.exceptions_reversed) *out << " (reversed)";
 }
 
 namespace {
@@ -99,6 +101,23 @@ TEST(ProxySettingsTest, KdeKioslaverc) {
     for (const auto& [type, mode] : types)
         EXPECT_EQ(parse_kioslaverc(std::string("[Proxy Settings]\nProxyType=") + type + "\n").mode, mode) << type;
     EXPECT_EQ(parse_kioslaverc("").mode, Mode::none);
+
+    // ReversedException: the proxy only for the hosts of NoProxyFor, in KConfig's forms of true.
+    const std::pair<const char*, bool> reversals[] = {{"true", true},   {"True", true}, {"1", true}, {"yes", true},
+                                                      {"false", false}, {"0", false},   {"", false}};
+    for (const auto& [value, reversed] : reversals) {
+        const auto settings = parse_kioslaverc(std::string("[Proxy Settings]\nProxyType=1\nhttpProxy=http://p 3128\n"
+                                                           "NoProxyFor=intranet.example\nReversedException=") +
+                                               value + "\n");
+        EXPECT_EQ(settings.exceptions_reversed, reversed) << value;
+        const platform::HttpProxy proxy = proxy_for_url(settings, "http://intranet.example/");
+        EXPECT_EQ(proxy, (platform::HttpProxy{"http://p:3128", {"intranet.example"}, reversed})) << value;
+        EXPECT_EQ(platform::proxy_url_for(proxy, "http://www.intranet.example/"), reversed ? "http://p:3128" : "")
+            << value;
+        EXPECT_EQ(platform::proxy_url_for(proxy, "https://elsewhere.example/"), reversed ? "" : "http://p:3128")
+            << value;
+    }
+    EXPECT_FALSE(parse_kioslaverc("[Other]\nReversedException=true\n").exceptions_reversed);
 }
 
 TEST(ProxySettingsTest, TheProxyOfAUrlFollowsItsScheme) {

@@ -1,5 +1,8 @@
 // The libcurl client through a proxy: tests/support/logging_proxy.py records what it carries.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "platform/http_client.h"
+#include "platform/http_rules.h"
 #include "tests/support/logging_proxy.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_service.h"
@@ -18,6 +22,40 @@ namespace {
 
 using testing::LoggingProxy;
 using testing::TestService;
+
+// A TCP port on the loopback interface that either refuses every connection (nothing listens
+// there) or takes connections into its queue and never answers a byte.
+class LoopbackPort {
+public:
+    explicit LoopbackPort(bool listening) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            ADD_FAILURE() << "cannot bind a loopback port";
+        port_ = ntohs(address.sin_port);
+        if (listening) {
+            if (::listen(fd_, 16) != 0) ADD_FAILURE() << "cannot listen";
+        } else {
+            ::close(fd_);  // the port was free a moment ago and stays so
+            fd_ = -1;
+        }
+    }
+    ~LoopbackPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
+
+    std::string host_port() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
 
 class HttpProxyClientTest : public ::testing::Test {
 protected:
@@ -130,7 +168,73 @@ TEST_F(HttpProxyClientTest, AProxyAskingForAPasswordEndsTheRequestWithItsOwnErro
         request.ca_file = certificates.ca_file;
         const auto response = http_get(request);
         ASSERT_FALSE(response.ok()) << url;
-        EXPECT_EQ(response.error(), kProxyWantsPassword) << url;
+        EXPECT_EQ(response.error(), "the proxy " + proxy_->url() + " asks for a password, which is not supported")
+            << url;
+        EXPECT_EQ(response.error_kind(), ErrorKind::proxy) << url;
+
+        // One it was given and did not take: said so, and never shown.
+        request.proxy->url = "http://alice:s3cr3tPW@127.0.0.1:" + std::to_string(proxy_->port());
+        const auto refused = http_get(request);
+        ASSERT_FALSE(refused.ok()) << url;
+        EXPECT_EQ(refused.error(), "the proxy http://***@127.0.0.1:" + std::to_string(proxy_->port()) +
+                                       " did not accept the user name and password it was given")
+            << url;
+        EXPECT_EQ(refused.error_kind(), ErrorKind::proxy) << url;
+    }
+    EXPECT_TRUE(service_->requests().empty());
+    EXPECT_TRUE(tls_service.requests().empty());
+}
+
+// A proxy that cannot be used ends the request with an error of its own kind (not "no network",
+// which would wait for the network to come back), naming the proxy without its password, whether
+// the request names the proxy or the environment does.
+TEST_F(HttpProxyClientTest, AProxyThatCannotBeUsedIsNamedWithoutItsPassword) {
+    testing::TempDir dir;
+    const auto certificates = testing::make_test_certificates(dir.path());
+    TestService tls_service({0, certificates.cert_file, certificates.key_file});
+    const LoopbackPort refusing(false);
+    const LoopbackPort silent(true);
+    const std::string secret = "alice:s3cr3tPW";
+    struct Case {
+        const char* name;
+        std::string proxy;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"refused", "http://" + secret + "@" + refusing.host_port(),
+         "the proxy http://***@" + refusing.host_port() + " refused the connection"},
+        {"silent", "http://" + secret + "@" + silent.host_port(),
+         "the proxy http://***@" + silent.host_port() + " did not answer within 2 seconds"},
+        {"a name that is none", "http://" + secret + "@proxy.invalid:3128",
+         "the name of the proxy http://***@proxy.invalid:3128 could not be resolved"},
+        {"not an address", "http://" + secret + "%zz#1@" + refusing.host_port(),
+         "the proxy http://***@" + refusing.host_port() + " is not a valid proxy address"},
+        {"not a proxy's scheme", "file:///" + secret + "@etc/passwd",
+         "the proxy file://***@etc cannot be used: only http, https and socks proxies are supported"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& url : {service_->url("/hello"), tls_service.url("/hello")}) {
+            for (const bool from_environment : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + " for " + url + (from_environment ? ", environment" : ""));
+                const testing::ScopedEnv http_variable("http_proxy",
+                                                       from_environment ? std::optional(c.proxy) : std::nullopt);
+                const testing::ScopedEnv https_variable("https_proxy",
+                                                        from_environment ? std::optional(c.proxy) : std::nullopt);
+                const testing::ScopedEnv no_exceptions("no_proxy", std::nullopt);
+                HttpRequest request;
+                request.url = url;
+                request.ca_file = certificates.ca_file;
+                if (!from_environment) request.proxy = HttpProxy{c.proxy, {}};
+                // A silent proxy on the way to an https server holds the tunnel's set-up, which the
+                // connection's own limit ends; a plain request, the whole exchange's limit.
+                request.connect_timeout_seconds = 2;
+                request.total_time_limit_seconds = 2;
+                const auto response = http_get(request);
+                ASSERT_FALSE(response.ok());
+                EXPECT_EQ(response.error(), c.error);
+                EXPECT_EQ(response.error_kind(), ErrorKind::proxy);
+            }
+        }
     }
     EXPECT_TRUE(service_->requests().empty());
     EXPECT_TRUE(tls_service.requests().empty());

@@ -27,11 +27,16 @@ protected:
                                 port + "\n\n[system/proxy/https]\nhost='127.0.0.1'\nport=" + port + "\n");
     }
 
-    void write_kde_settings(const std::string& no_proxy_for) {
-        const std::string address = "http://127.0.0.1 " + std::to_string(proxy_.port());
-        write_file_creating(config_home() / "kioslaverc", "[Proxy Settings]\nNoProxyFor=" + no_proxy_for +
-                                                              "\nProxyType=1\nhttpProxy=" + address +
-                                                              "\nhttpsProxy=" + address + "\n");
+    void write_kde_settings(const std::string& no_proxy_for, bool reversed = false) {
+        write_kde_settings_for(proxy_.port(), no_proxy_for, reversed);
+    }
+
+    void write_kde_settings_for(int port, const std::string& no_proxy_for, bool reversed) {
+        const std::string address = "http://127.0.0.1 " + std::to_string(port);
+        write_file_creating(config_home() / "kioslaverc",
+                            "[Proxy Settings]\nNoProxyFor=" + no_proxy_for +
+                                "\nProxyType=1\nReversedException=" + (reversed ? "true" : "false") +
+                                "\nhttpProxy=" + address + "\nhttpsProxy=" + address + "\n");
     }
 
     static void write_file_creating(const std::filesystem::path& path, const std::string& text) {
@@ -49,9 +54,12 @@ protected:
     }
 
     // Starts the client with the Global feed saved and waits until its restore is over.
-    std::vector<std::string> restore_lines(const std::string& desktop) {
+    std::vector<std::string> restore_lines(const std::string& desktop,
+                                           const std::map<std::string, std::string>& more_env = {}) {
         save_mode("global");
-        ClientProcess client(session_options(desktop));
+        ClientOptions opts = session_options(desktop);
+        for (const auto& [name, value] : more_env) opts.extra_env[name] = value;
+        ClientProcess client(opts);
         EXPECT_TRUE(client.wait_for_stderr_prefix("INFO - Restored refresh mode: global")) << client.stderr_text();
         quit_with_status_zero(client);
         return client.stderr_lines();
@@ -65,14 +73,17 @@ TEST_F(SystemProxyTest, EveryRequestGoesThroughTheDesktopsProxyExceptToItsExcept
     struct Case {
         const char* name;
         const char* desktop;
-        std::string exception;  // a host the settings send straight
+        std::string exception;  // a host the settings send straight (reversed: the only one through the proxy)
         bool proxied;
+        bool reversed = false;
     };
     const Case cases[] = {
         {"GNOME", "ubuntu:GNOME", "localhost", true},
         {"GNOME, service excepted", "GNOME", "127.0.0.1", false},
         {"KDE", "KDE", "localhost", true},
         {"KDE, service's block excepted", "KDE", "127.0.0.0/8", false},
+        {"KDE, the proxy only for the service's block", "KDE", "127.0.0.0/8", true, true},
+        {"KDE, the proxy only for another host", "KDE", "example.com", false, true},
     };
     const std::vector<std::string> through_proxy = {"GET " + service().url(kGlobal.service_path),
                                                     "GET " + service().url(picture_path_on_service(kGlobal))};
@@ -85,7 +96,7 @@ TEST_F(SystemProxyTest, EveryRequestGoesThroughTheDesktopsProxyExceptToItsExcept
         service().set_route(picture_path_on_service(kGlobal), {{"body_hex", hex_of(kGlobal.picture)}});
         proxy_.clear();
         if (std::string(c.desktop) == "KDE")
-            write_kde_settings("localhost," + c.exception);
+            write_kde_settings(c.reversed ? c.exception : "localhost," + c.exception, c.reversed);
         else
             write_gnome_settings("manual", "['::1', '" + c.exception + "']");
 
@@ -108,11 +119,59 @@ TEST_F(SystemProxyTest, AProxyAskingForAPasswordIsNamedInTheErrorLine) {
 
     const auto lines = restore_lines("GNOME");
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "ERROR - Failed to restore wallpaper on startup: the proxy asks for a password, which is "
-                        "not supported"),
+                        "ERROR - Failed to restore wallpaper on startup: the proxy http://127.0.0.1:" +
+                            std::to_string(proxy_.port()) + " asks for a password, which is not supported"),
               lines.end());
     EXPECT_EQ(proxy_.requests(), std::vector<std::string>{"GET " + service().url(kGlobal.service_path)});
     EXPECT_TRUE(service().requests().empty());
+}
+
+// A proxy that cannot be used, from a proxy variable or the desktop's settings: the error line names
+// it, and its user name and password appear on no line.
+TEST_F(SystemProxyTest, AProxyThatCannotBeUsedIsNamedWithoutItsPassword) {
+    start_service();
+    // Nothing listens there once the proxy is gone.
+    int refusing_port = 0;
+    {
+        const LoggingProxy gone;
+        refusing_port = gone.port();
+    }
+    const std::string refusing = "127.0.0.1:" + std::to_string(refusing_port);
+    struct Case {
+        const char* name;
+        std::string http_proxy;  // empty: KDE's settings name the refusing proxy
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a password with an unescaped % and a #", "http://alice:s3cr3tPW%zz#1@" + refusing,
+         "the proxy http://***@" + refusing + " is not a valid proxy address"},
+        {"refused", "http://alice:s3cr3tPW@" + refusing,
+         "the proxy http://***@" + refusing + " refused the connection"},
+        {"a file", "file:///alice:s3cr3tPW@tmp/proxy",
+         "the proxy file://***@tmp cannot be used: only http, https and socks proxies are supported"},
+        {"KDE's, refused", "", "the proxy http://" + refusing + " refused the connection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(config_home());
+        std::filesystem::remove_all(data_dir());
+        service().reset();
+        serve_info(kGlobal);
+        std::map<std::string, std::string> env;
+        if (c.http_proxy.empty()) {
+            write_kde_settings_for(refusing_port, "", false);
+        } else {
+            env["http_proxy"] = c.http_proxy;
+        }
+        const auto lines = restore_lines("KDE", env);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "ERROR - Failed to restore wallpaper on startup: " + c.error),
+                  lines.end());
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
+            EXPECT_EQ(line.find("alice"), std::string::npos) << line;
+        }
+        EXPECT_TRUE(service().requests().empty());
+    }
 }
 
 TEST_F(SystemProxyTest, AnAutomaticConfigurationIsNotFollowedAndSaidSoOnce) {

@@ -176,5 +176,19 @@ TEST(WinHttpClientTest, StreamsOnlyTheFinalAnswerAfterItsHead) {
     EXPECT_EQ(http_get(odd).error(), "URL scheme not supported: ftp");
 }
 
+// A named proxy nobody listens at (port 1 of the loopback interface): an error of the kind
+// proxy that names it, never "no network".
+TEST(WinHttpClientTest, AProxyThatRefusesIsNamedAndIsNotANetworkOutage) {
+    HttpRequest request = get("/hello");
+    request.proxy = HttpProxy{"http://127.0.0.1:1", {}};
+    const auto response = http_get(request);
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error_kind(), ErrorKind::proxy) << response.error();
+    // WinHTTP tells a refusal apart only where the socket's own error comes through (wine).
+    EXPECT_TRUE(response.error() == "the proxy http://127.0.0.1:1 refused the connection" ||
+                response.error() == "the proxy http://127.0.0.1:1 could not be reached")
+        << response.error();
+}
+
 }  // namespace
 }  // namespace ombrel::platform

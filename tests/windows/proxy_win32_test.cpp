@@ -154,7 +154,8 @@ TEST(InternetOptionsProxyTest, TheManualProxyIsFollowedAndAPasswordRequestEndsTh
     const auto refused = platform::http_get(request);
     control_proxy("password=0");
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), platform::kProxyWantsPassword);
+    EXPECT_EQ(refused.error(), "the proxy http://" + proxy_address() + " asks for a password, which is not supported");
+    EXPECT_EQ(refused.error_kind(), ErrorKind::proxy);
 }
 
 }  // namespace
