@@ -12,8 +12,11 @@
 # start, the watcher lists the item (RegisteredStatusNotifierItems) and the top bar draws it
 # (coloured pixels in the bar, where GNOME's own icons are white), and both still hold at the
 # end of the start, WATCH seconds after the app's start. The script prints one line per start
-# and a summary (starts that passed, of STARTS; the extension's drops of the item; its
-# "Argument two may not be null" errors), and ends with status 0 only when every start passed.
+# (when the item was listed and drawn, the watcher's StatusNotifierItemUnregistered signals for
+# it, the extension's "Argument two may not be null" errors) and a summary: the starts that
+# passed, and the starts in which the item was never dropped and was there at the end, of
+# STARTS. It ends with status 0 only when every start passed. The times are the machine's as
+# much as the app's: on a loaded machine GNOME Shell itself takes seconds to draw the icon.
 #
 # Debian packages: gnome-shell gnome-shell-extension-appindicator gjs dbus-x11 xvfb x11-utils
 # dconf-cli imagemagick (apt-get install --no-install-recommends). Tried with GNOME Shell 43.9 and
@@ -208,7 +211,11 @@ one_start() {
     local rest
     rest=$(awk -v a="$t0" -v b="$(now)" -v w="$watch" 'BEGIN { l = w - (b - a); print (l > 0 ? l : 0) }')
     sleep "$rest"
-    listed_and_drawn || result=fail
+    local there=yes
+    listed_and_drawn || {
+        result=fail
+        there=no
+    }
     DISPLAY=$display import -window root "$dir/end.png" 2>/dev/null
 
     local drops errors
@@ -216,12 +223,14 @@ one_start() {
     errors=$(grep -c 'Argument two may not be null' "$dir/shell.log")
     total_drops=$((total_drops + drops))
     total_errors=$((total_errors + errors))
-    echo "start $n: $result (listed ${t_listed} s, drawn ${t_drawn} s; drops $drops, null-argument errors $errors)"
+    [ "$drops" -eq 0 ] && [ "$there" = yes ] && kept=$((kept + 1))
+    echo "start $n: $result (listed ${t_listed} s, drawn ${t_drawn} s; drops $drops, null-argument errors $errors;" \
+        "there at ${watch} s: $there)"
     stop_all
     [ "$result" = pass ]
 }
 
-passed=0 total_drops=0 total_errors=0
+passed=0 kept=0 total_drops=0 total_errors=0
 say "$starts fresh starts of $client; logs in $out"
 for ((n = 1; n <= starts; n++)); do
     if one_start "$n"; then
@@ -230,5 +239,5 @@ for ((n = 1; n <= starts; n++)); do
     fi
 done
 echo "icon listed and drawn by ${within} s and still there at ${watch} s: $passed of $starts starts;" \
-    "drops $total_drops, null-argument errors $total_errors"
+    "never dropped and there at ${watch} s: $kept of $starts; drops $total_drops, null-argument errors $total_errors"
 [ "$passed" -eq "$starts" ]

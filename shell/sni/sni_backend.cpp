@@ -74,8 +74,7 @@ Status SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
     exported = item->export_on(bus_.get());
     if (!exported) return make_error("cannot export the tray icon: " + exported.error());
 
-    const auto claimed = claim_item_name(bus_.get());
-    if (!claimed) return claimed;
+    if (auto claimed = claim_item_name(bus_.get()); !claimed) return claimed;
     const auto item_name = registration_name(bus_.get());
     if (!item_name) return item_name.error_record();
 

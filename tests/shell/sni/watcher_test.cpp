@@ -45,15 +45,16 @@ TEST_F(WatcherTest, TheItemAndItsMenuAnswerInFullWhenItRegisters) {
     std::map<std::string, std::string> texts;
     std::size_t pixmaps = 0;
     std::size_t menu_items = 0;
-    FakeWatcher watcher(bus_, {.on_registration = [&](const std::string& name) {
-                                   ItemClient host(bus_, name);
-                                   signatures = host.property_signatures("/StatusNotifierItem", kItem);
-                                   for (const char* property : {"Category", "Id", "Title", "Status"})
-                                       texts[property] = host.string_property("/StatusNotifierItem", kItem, property);
-                                   texts["Menu"] = host.string_property("/StatusNotifierItem", kItem, "Menu", 'o');
-                                   pixmaps = host.pixmap_property("IconPixmap").size();
-                                   menu_items = host.layout().second.children.size();
-                               }});
+    const auto read_item = [&](const std::string& name) {
+        ItemClient host(bus_, name);
+        signatures = host.property_signatures("/StatusNotifierItem", kItem);
+        for (const char* property : {"Category", "Id", "Title", "Status"})
+            texts[property] = host.string_property("/StatusNotifierItem", kItem, property);
+        texts["Menu"] = host.string_property("/StatusNotifierItem", kItem, "Menu", 'o');
+        pixmaps = host.pixmap_property("IconPixmap").size();
+        menu_items = host.layout().second.children.size();
+    };
+    FakeWatcher watcher(bus_, {.on_registration = read_item});
     ClientProcess client(options());
     ASSERT_TRUE(watcher.wait_for_registrations(1)) << client.stderr_text();
     EXPECT_TRUE(watcher.hook_failures().empty()) << watcher.hook_failures().front();
