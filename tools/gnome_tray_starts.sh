@@ -174,10 +174,10 @@ one_start() {
     shell_up() { kill -0 "$shell_pid" 2>/dev/null || return 0; watcher_owned; }
     # Started: the watcher is there, the shell says so, and the top bar is drawn.
     shell_started() { grep -q 'GNOME Shell started' "$dir/shell.log" && bar_drawn; }
-    wait_for 90 shell_up && kill -0 "$shell_pid" 2>/dev/null && wait_for 60 shell_started || {
+    if ! { wait_for 90 shell_up && kill -0 "$shell_pid" 2>/dev/null && wait_for 60 shell_started; }; then
         echo "start $n: GNOME Shell did not start (see $dir/shell.log)"
         return 1
-    }
+    fi
 
     DBUS_SESSION_BUS_ADDRESS=$bus dbus-monitor --session \
         "type='signal',interface='org.kde.StatusNotifierWatcher'" >"$dir/watcher-signals.log" 2>&1 &
