@@ -37,7 +37,7 @@ within=${WITHIN:-5}
 watch=${WATCH:-12}
 out=${OUT:-$(mktemp -d /tmp/gnome-tray-starts.XXXXXX)}
 keep=${KEEP:-0}
-# The top bar's strip, and how many coloured pixels in it count as the icon (the 16 px icon has ~200).
+# The top bar's strip, and how many coloured pixels in it count as the icon (the 16 px icon gives ~100).
 width=1280
 height=720
 bar=28
