@@ -10,8 +10,8 @@
 # Xvfb, session bus, settings and GNOME Shell with only the AppIndicator extension switched on,
 # then the app with an empty home. A start passes when, within WITHIN seconds of the app's
 # start, the watcher lists the item (RegisteredStatusNotifierItems) and the top bar draws it
-# (coloured pixels in the bar, where GNOME's own icons are white), and both still hold at the
-# end of the start, WATCH seconds after the app's start. The script prints one line per start
+# (coloured pixels in the bar, where GNOME's own icons are white), the watcher never drops it,
+# and both still hold at the end of the start, WATCH seconds after the app's start. The script prints one line per start
 # (when the item was listed and drawn, the watcher's StatusNotifierItemUnregistered signals for
 # it, the extension's "Argument two may not be null" errors) and a summary: the starts that
 # passed, and the starts in which the item was never dropped and was there at the end, of
@@ -223,6 +223,8 @@ one_start() {
     errors=$(grep -c 'Argument two may not be null' "$dir/shell.log")
     total_drops=$((total_drops + drops))
     total_errors=$((total_errors + errors))
+    # A drop fails the start even when the item came back: the icon was gone meanwhile.
+    [ "$drops" -eq 0 ] || result=fail
     [ "$drops" -eq 0 ] && [ "$there" = yes ] && kept=$((kept + 1))
     echo "start $n: $result (listed ${t_listed} s, drawn ${t_drawn} s; drops $drops, null-argument errors $errors;" \
         "there at ${watch} s: $there)"
