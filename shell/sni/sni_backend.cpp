@@ -20,22 +20,30 @@ namespace ombrel::shell::sni {
 
 namespace {
 
-// Item names tried before the connection's unique name is used instead.
+// Item names tried before the item goes without one.
 constexpr int kItemNameSerials = 16;
 
 using platform::dbus::bus_error_text;
 using platform::dbus::NameClaim;
 
-// The first free org.kde.StatusNotifierItem-<pid>-<n>: the names are easy to
-// guess, so another connection may own one first. When all are taken the
-// connection's unique name serves; watchers accept any bus name.
-Result<std::string> claim_item_name(sd_bus* bus) {
+// Takes the first free org.kde.StatusNotifierItem-<pid>-<n>, the name hosts that
+// look for items on the bus know them by. The names are easy to guess, so another
+// connection may own one first; when all are taken the item goes without.
+Status claim_item_name(sd_bus* bus) {
     for (int serial = 1; serial <= kItemNameSerials; ++serial) {
         const std::string name = item_bus_name(::getpid(), serial);
         const auto claimed = platform::dbus::claim_bus_name(bus, name);
         if (!claimed) return make_error("cannot own " + name + ": " + claimed.error());
-        if (claimed.value() == NameClaim::owned) return name;
+        if (claimed.value() == NameClaim::owned) return {};
     }
+    return {};
+}
+
+// The name the item registers under: the connection's unique name. GNOME Shell's
+// AppIndicator extension watches a well-known name it is given and, when its first
+// answer about the name comes after the item's properties, forgets the item's Id and
+// Menu and drops the item a second later; for a unique name it keeps what it read.
+Result<std::string> registration_name(sd_bus* bus) {
     const char* unique = nullptr;
     const int r = sd_bus_get_unique_name(bus, &unique);
     if (r < 0) return make_error(bus_error_text(r));
@@ -66,7 +74,8 @@ Status SniBackend::create_tray(const Icon& image, const MenuModel& menu) {
     exported = item->export_on(bus_.get());
     if (!exported) return make_error("cannot export the tray icon: " + exported.error());
 
-    const auto item_name = claim_item_name(bus_.get());
+    if (auto claimed = claim_item_name(bus_.get()); !claimed) return claimed;
+    const auto item_name = registration_name(bus_.get());
     if (!item_name) return item_name.error_record();
 
     menu_ = std::move(menu_object);

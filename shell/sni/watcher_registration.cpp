@@ -15,9 +15,13 @@ namespace {
 
 using platform::dbus::bus_error_text;
 
+// Watchers name an item by its bus name alone or followed by its path, directly
+// ("<name>/StatusNotifierItem", KDE) or after an @ ("<name>@/StatusNotifierItem", GNOME).
 bool is_name_or_name_and_path(std::string_view service, std::string_view name) {
     if (name.empty() || !service.starts_with(name)) return false;
-    return service.size() == name.size() || service[name.size()] == '/';
+    if (service.size() == name.size()) return true;
+    const std::string_view rest = service.substr(name.size());
+    return rest.starts_with('/') || rest.starts_with("@/");
 }
 
 }  // namespace

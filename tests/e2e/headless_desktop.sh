@@ -176,7 +176,7 @@ hd_item_registered() {
     hd_alive "$1" || hd_die "the app ended (see $HD_APP_LOG)"
     hd_bus_call org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
         string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems 2>/dev/null |
-        grep -q StatusNotifierItem
+        grep -qE '(^|[[:space:]]):[0-9]|StatusNotifierItem'  # the item's unique name, or a path
 }
 
 hd_xdotool() { DISPLAY=$HD_DISPLAY xdotool "$@"; }

@@ -45,6 +45,7 @@ public:
     }
 
     std::vector<std::string> log(const std::string& prefix) const { return lines_with_prefix(*client_, prefix); }
+    std::string owner_of(const std::string& name) const { return name_owner(bus_, name); }
 
     // Owns `name` on a connection of its own for the rest of the test.
     void squat(const std::string& name) {
@@ -117,8 +118,10 @@ const std::vector<HostileCase> kHostileCases = {
          t.squat("org.kde.StatusNotifierItem-" + std::to_string(client) + "-1");
      },
      [](HostileRequestTest& t) {
-         EXPECT_EQ(t.watcher_.registrations(),
-                   std::vector<std::string>{"org.kde.StatusNotifierItem-" + std::to_string(t.client_->pid()) + "-2"});
+         // The next name is the item's, and it registers as before, under its unique name.
+         ASSERT_EQ(t.watcher_.registrations().size(), 1u);
+         EXPECT_EQ(t.owner_of("org.kde.StatusNotifierItem-" + std::to_string(t.client_->pid()) + "-2"),
+                   t.watcher_.registrations().front());
          EXPECT_TRUE(t.log("WARN").empty()) << t.client_->stderr_text();
      }},
 };

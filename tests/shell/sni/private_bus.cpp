@@ -165,6 +165,13 @@ int FakeWatcher::on_register(sd_bus_message* m, void* userdata, sd_bus_error*) {
     const std::string name = service;
     self.registered_.push_back(name);
     self.registered_at_.push_back(Clock::now());
+    if (self.conduct_.on_registration) {
+        try {
+            self.conduct_.on_registration(name);
+        } catch (const std::exception& e) {
+            self.hook_failures_.emplace_back(e.what());
+        }
+    }
     if (self.conduct_.refuse)
         return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_ACCESS_DENIED, "items are not taken here");
     r = sd_bus_reply_method_return(m, "");
@@ -178,7 +185,7 @@ int FakeWatcher::on_register(sd_bus_message* m, void* userdata, sd_bus_error*) {
                                "GetAll", error.get(), reply.out(), "s", "org.kde.StatusNotifierItem");
         if (r >= 0) ++self.items_read_;
     }
-    const std::string dropped = self.conduct_.drop_names_path ? name + "/StatusNotifierItem" : name;
+    const std::string dropped = name + self.conduct_.drop_suffix;
     return sd_bus_emit_signal(self.bus_.get(), "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
                               "StatusNotifierItemUnregistered", "s", dropped.c_str());
 }
@@ -195,6 +202,18 @@ void FakeWatcher::listen_for(std::chrono::milliseconds period) {
 
 bool FakeWatcher::listen_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     return pump_until(bus_.get(), done, timeout);
+}
+
+std::string name_owner(const PrivateBus& bus, const std::string& name) {
+    const Bus connection = bus.connect();
+    Message reply;
+    BusError error;
+    if (sd_bus_call_method(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "GetNameOwner", error.get(), reply.out(), "s", name.c_str()) < 0)
+        return {};
+    const char* owner = nullptr;
+    check(sd_bus_message_read(reply.get(), "s", &owner), "GetNameOwner's answer");
+    return owner;
 }
 
 ItemClient::ItemClient(const PrivateBus& bus, std::string item_name)

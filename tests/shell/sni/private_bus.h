@@ -57,12 +57,16 @@ struct WatcherConduct {
     // StatusNotifierItemUnregistered for it); kEvery for all of them.
     static constexpr int kEvery = -1;
     int drops = 0;
-    // The dropped item named as "<name>/StatusNotifierItem" rather than "<name>".
-    bool drop_names_path = false;
+    // What follows the name in the drop signal: nothing, a path as KDE's watcher
+    // names items ("/StatusNotifierItem"), or GNOME's "@/StatusNotifierItem".
+    std::string drop_suffix{};
     // Before dropping, read every property of the item, as a host sets up its proxy.
     bool read_item_first = false;
     // Answer every registration with an error, as a watcher that will not have the item does.
     bool refuse = false;
+    // Called with the registered name before the registration is answered, as a host
+    // reads the item the moment it registers. What it throws is kept in hook_failures().
+    std::function<void(const std::string& name)> on_registration{};
 };
 
 // Owns org.kde.StatusNotifierWatcher on a connection of its own and records every
@@ -84,6 +88,8 @@ public:
     const std::vector<Clock::time_point>& registration_times() const { return registered_at_; }
     // Properties read from the items before dropping them.
     std::size_t items_read() const { return items_read_; }
+    // What on_registration threw, one entry per registration it failed on.
+    const std::vector<std::string>& hook_failures() const { return hook_failures_; }
 
 private:
     static int on_register(sd_bus_message* m, void* userdata, sd_bus_error* error);
@@ -94,7 +100,11 @@ private:
     std::vector<std::string> registered_;
     std::vector<Clock::time_point> registered_at_;
     std::size_t items_read_ = 0;
+    std::vector<std::string> hook_failures_;
 };
+
+// The unique name of the connection that owns `name` on `bus`; empty when none does.
+std::string name_owner(const PrivateBus& bus, const std::string& name);
 
 // One menu node as GetLayout gives it.
 struct LayoutNode {

@@ -35,8 +35,16 @@ protected:
         return opts;
     }
 
+    // The well-known name the item owns.
     static std::string item_name(const ClientProcess& client) {
         return "org.kde.StatusNotifierItem-" + std::to_string(client.pid()) + "-1";
+    }
+
+    // The name the item registers under: the unique name of its connection, the owner of item_name().
+    std::string registered_name(const ClientProcess& client) const {
+        const std::string owner = name_owner(bus_, item_name(client));
+        EXPECT_FALSE(owner.empty()) << item_name(client) << " has no owner";
+        return owner;
     }
 
     static std::vector<std::string> lines_with_prefix(const ClientProcess& client, const std::string& prefix) {

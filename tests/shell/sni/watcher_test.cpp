@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,13 +18,13 @@ TEST_F(WatcherTest, RegistersWithTheWatcherAndAgainWhenItsOwnerChanges) {
     auto watcher = std::make_unique<FakeWatcher>(bus_);
     ClientProcess client(options());
     ASSERT_TRUE(watcher->wait_for_registrations(1)) << client.stderr_text();
-    EXPECT_EQ(watcher->registrations(), std::vector<std::string>{item_name(client)});
+    EXPECT_EQ(watcher->registrations(), std::vector<std::string>{registered_name(client)});
 
     // The panel quits and a new one starts: its watcher gets the item again.
     watcher.reset();
     FakeWatcher restarted(bus_);
     ASSERT_TRUE(restarted.wait_for_registrations(1)) << client.stderr_text();
-    EXPECT_EQ(restarted.registrations(), std::vector<std::string>{item_name(client)});
+    EXPECT_EQ(restarted.registrations(), std::vector<std::string>{registered_name(client)});
 
     EXPECT_TRUE(lines_with_prefix(client, "WARN").empty()) << client.stderr_text();
 
@@ -34,15 +35,53 @@ TEST_F(WatcherTest, RegistersWithTheWatcherAndAgainWhenItsOwnerChanges) {
     EXPECT_TRUE(exit->exited && exit->code == 0) << describe(*exit);
 }
 
+// A host reads the item the moment it registers (GNOME Shell's AppIndicator extension
+// sets up its proxy then): the item, every property and the menu answer by then, under
+// the name it registered with, the unique name of the connection that also owns the
+// item's well-known name.
+TEST_F(WatcherTest, TheItemAndItsMenuAnswerInFullWhenItRegisters) {
+    constexpr const char* kItem = "org.kde.StatusNotifierItem";
+    std::map<std::string, std::string> signatures;
+    std::map<std::string, std::string> texts;
+    std::size_t pixmaps = 0;
+    std::size_t menu_items = 0;
+    const auto read_item = [&](const std::string& name) {
+        ItemClient host(bus_, name);
+        signatures = host.property_signatures("/StatusNotifierItem", kItem);
+        for (const char* property : {"Category", "Id", "Title", "Status"})
+            texts[property] = host.string_property("/StatusNotifierItem", kItem, property);
+        texts["Menu"] = host.string_property("/StatusNotifierItem", kItem, "Menu", 'o');
+        pixmaps = host.pixmap_property("IconPixmap").size();
+        menu_items = host.layout().second.children.size();
+    };
+    FakeWatcher watcher(bus_, {.on_registration = read_item});
+    ClientProcess client(options());
+    ASSERT_TRUE(watcher.wait_for_registrations(1)) << client.stderr_text();
+    EXPECT_TRUE(watcher.hook_failures().empty()) << watcher.hook_failures().front();
+
+    const std::string registered = watcher.registrations().front();
+    EXPECT_EQ(registered.front(), ':') << registered;
+    EXPECT_EQ(name_owner(bus_, item_name(client)), registered);
+    EXPECT_EQ(signatures.size(), 16u);
+    const std::map<std::string, std::string> expected = {{"Category", "ApplicationStatus"},
+                                                         {"Id", "ombrel-wallpaper-client"},
+                                                         {"Title", "Ombrel Wallpaper"},
+                                                         {"Status", "Active"},
+                                                         {"Menu", "/MenuBar"}};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(pixmaps, 6u);
+    EXPECT_EQ(menu_items, 6u);
+}
+
 TEST_F(WatcherTest, RegistersAgainWhenTheWatcherDropsTheItemThenStaysRegistered) {
-    // Drops the item right after each of its first two registrations, as a host
-    // that loses the race against the item's quick answers does.
-    FakeWatcher watcher(bus_, {.drops = 2, .read_item_first = true});
+    // Drops the item right after each of its first two registrations, naming it as
+    // GNOME Shell does ("<name>@/StatusNotifierItem").
+    FakeWatcher watcher(bus_, {.drops = 2, .drop_suffix = "@/StatusNotifierItem", .read_item_first = true});
     ClientProcess client(options());
     ASSERT_TRUE(watcher.wait_for_registrations(3)) << client.stderr_text();
     watcher.listen_for(std::chrono::milliseconds(1500));  // longer than a third try would wait
 
-    EXPECT_EQ(watcher.registrations(), std::vector<std::string>(3, item_name(client)));
+    EXPECT_EQ(watcher.registrations(), std::vector<std::string>(3, registered_name(client)));
     EXPECT_EQ(watcher.items_read(), 2u);
     const auto& at = watcher.registration_times();
     EXPECT_GE(at[1] - at[0], std::chrono::milliseconds(250));
@@ -54,7 +93,7 @@ TEST_F(WatcherTest, RegistersAgainWhenTheWatcherDropsTheItemThenStaysRegistered)
 
 // The slow tries that follow, 45 s apart, are watcher_registration_test's.
 TEST_F(WatcherTest, AWatcherThatAlwaysDropsTheItemGetsFiveQuickTriesWithDoublingDelaysAndOneWarning) {
-    FakeWatcher watcher(bus_, {.drops = WatcherConduct::kEvery, .drop_names_path = true});
+    FakeWatcher watcher(bus_, {.drops = WatcherConduct::kEvery, .drop_suffix = "/StatusNotifierItem"});
     ClientProcess client(options());
     const std::string warning =
         "WARN - The StatusNotifierWatcher keeps dropping the tray icon; registering it again every 45 s until it stays";
@@ -78,7 +117,7 @@ TEST_F(WatcherTest, WithoutAWatcherWarnsOnceKeepsRunningAndRegistersWhenOneStart
 
     FakeWatcher late(bus_);
     ASSERT_TRUE(late.wait_for_registrations(1)) << client.stderr_text();
-    EXPECT_EQ(late.registrations(), std::vector<std::string>{item_name(client)});
+    EXPECT_EQ(late.registrations(), std::vector<std::string>{registered_name(client)});
     EXPECT_EQ(lines_with_prefix(client, "WARN"), std::vector<std::string>{kNoWatcher});
     EXPECT_TRUE(client.still_running_after(std::chrono::milliseconds(0)));
 }
@@ -108,7 +147,7 @@ TEST_F(WatcherTest, SecondInstanceSaysItIsAlreadyRunningAndLeavesWithStatusZero)
 
     ClientProcess next(options());
     ASSERT_TRUE(watcher.wait_for_registrations(2)) << next.stderr_text();
-    EXPECT_EQ(watcher.registrations().back(), item_name(next));
+    EXPECT_EQ(watcher.registrations().back(), registered_name(next));
 }
 
 // A watcher whose owner changes many times a second and refuses every
