@@ -27,7 +27,7 @@ int run_startup(int argc, char** argv) {
     platform::reopen_closed_std_streams();
     platform::ignore_sigpipe();
     log::install_console_logger(log::Level::Info);
-    // Where the lines go on a Windows start without standard error.
+    // The Windows edition's log file, which gets every line (standard error too, when there is one).
     // Found once: everything kept in the data directory is handed this.
     const DataDirectory data_directory = DataDirectory::in_home();
     if (auto log_file = data_directory.file(kLogFileName))

@@ -1,12 +1,15 @@
-// A program of the GUI subsystem started from the Start menu or at login has no
-// standard error: its lines go instead to the file the program names at start
-// (in the data directory), capped in size (the previous file is kept as
-// ….log.1). Started from a terminal or by a test, with a standard error, it
-// writes there like the other editions. Each run's lines in the file follow one
-// line naming the program's version and the local time the run started.
+// Every line goes to the file the program names at start (in the data
+// directory), capped in size (the previous file is kept as ….log.1), however
+// the program was started: from the Start menu or at login a program of the GUI
+// subsystem has no standard error, and a launcher may hand it the NUL device.
+// Where it has a standard error (a console, a pipe, a file, or NUL, which drops
+// what it gets), the line is written there as well, as the other editions
+// write theirs. Each run's lines in the file follow one line naming the
+// program's version and the local time the run started.
 #include <io.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -18,9 +21,12 @@ namespace {
 
 constexpr long long kLogFileLimitBytes = 1024 * 1024;
 
+// No handle at all (-1, or the C runtime's -2 for a stream of a program started
+// without one) or a closed one: nothing to write to.
 bool has_standard_error() {
-    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(2));
-    return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
+    const std::intptr_t handle = ::_get_osfhandle(2);
+    return handle != -1 && handle != -2 && handle != 0 &&
+           ::GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_UNKNOWN;
 }
 
 void write_standard_error(std::string_view line) {
@@ -133,10 +139,8 @@ void set_log_file(std::string_view path, std::string_view program) {
 }
 
 void write_log_line(std::string_view line) {
-    if (has_standard_error())
-        write_standard_error(line);
-    else
-        write_file(line);
+    write_file(line);
+    if (has_standard_error()) write_standard_error(line);
 }
 
 }  // namespace ombrel::log

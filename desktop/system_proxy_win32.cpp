@@ -2,11 +2,16 @@
 // automatic detection and configuration scripts evaluated by WinHTTP itself. The
 // session's own WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY does this only from Windows 8.1
 // (and not under wine); asking here follows Internet Options on every version.
+// WinHTTP reads the settings from their binary record (DefaultConnectionSettings);
+// some tools and policies write only the three plain values beside it, which are
+// read when WinHTTP names no proxy.
 #include <windows.h>
 // windows.h first: winhttp.h needs its types.
 #include <winhttp.h>
 
+#include <cwchar>
 #include <memory>
+#include <string>
 
 #include "desktop/system_proxy.h"
 #include "desktop/windows_proxy_list.h"
@@ -66,11 +71,46 @@ std::optional<platform::HttpProxy> automatic_proxy(const std::string& url, bool 
     return windows_proxy_for_url(proxies.utf8(), bypass.utf8(), url);
 }
 
+// Internet Options' own key of the current user.
+constexpr wchar_t kInternetSettings[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+
+// A text value of that key (REG_SZ, or REG_EXPAND_SZ expanded); empty when it is missing,
+// empty or of another type.
+std::wstring internet_setting_text(const wchar_t* name) {
+    DWORD size = 0;
+    if (::RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+            ERROR_SUCCESS ||
+        size < sizeof(wchar_t))
+        return {};
+    std::wstring text(size / sizeof(wchar_t), L'\0');
+    if (::RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, name, RRF_RT_REG_SZ, nullptr, text.data(), &size) !=
+        ERROR_SUCCESS)
+        return {};
+    text.resize(::wcsnlen(text.c_str(), text.size()));
+    return text;
+}
+
+// The manual proxy as the three values of Internet Options: ProxyEnable (a DWORD, on when
+// not 0), ProxyServer and ProxyOverride (the lists windows_proxy_for_url reads). nullopt
+// when it is off or names no server.
+std::optional<platform::HttpProxy> proxy_of_plain_values(const std::string& url) {
+    DWORD enabled = 0;
+    DWORD size = sizeof enabled;
+    if (::RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, L"ProxyEnable", RRF_RT_DWORD, nullptr, &enabled, &size) !=
+            ERROR_SUCCESS ||
+        enabled == 0)
+        return std::nullopt;
+    const std::wstring server = internet_setting_text(L"ProxyServer");
+    if (server.empty()) return std::nullopt;
+    const std::wstring bypass = internet_setting_text(L"ProxyOverride");
+    return windows_proxy_for_url(platform::from_wide(server), platform::from_wide(bypass), url);
+}
+
 }  // namespace
 
 std::optional<platform::HttpProxy> system_proxy_for(const std::string& url) {
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
-    if (!::WinHttpGetIEProxyConfigForCurrentUser(&config)) return std::nullopt;
+    if (!::WinHttpGetIEProxyConfigForCurrentUser(&config)) return proxy_of_plain_values(url);
     const GlobalText script(config.lpszAutoConfigUrl);
     const GlobalText proxies(config.lpszProxy);
     const GlobalText bypass(config.lpszProxyBypass);
@@ -79,7 +119,8 @@ std::optional<platform::HttpProxy> system_proxy_for(const std::string& url) {
         // Without an answer the manual proxy, if one is set, serves, as in Internet Options.
     }
     if (proxies.get() != nullptr) return windows_proxy_for_url(proxies.utf8(), bypass.utf8(), url);
-    return std::nullopt;
+    // WinHTTP names no proxy: the plain values may.
+    return proxy_of_plain_values(url);
 }
 
 }  // namespace ombrel::desktop

@@ -16,13 +16,13 @@ std::wstring cut_utf16(std::wstring text, std::size_t capacity) {
     return text;
 }
 
-void fill_balloon(NOTIFYICONDATAW& data, const Notice& notice) {
+void fill_balloon(NOTIFYICONDATAW& data, const Notice& notice, DWORD picture) {
     data.uFlags |= NIF_INFO;
     const std::wstring title = cut_utf16(platform::to_wide(notice.title), std::size(data.szInfoTitle));
     const std::wstring body = cut_utf16(platform::to_wide(notice.body), std::size(data.szInfo));
     std::wmemcpy(data.szInfoTitle, title.c_str(), title.size() + 1);
     std::wmemcpy(data.szInfo, body.c_str(), body.size() + 1);
-    data.dwInfoFlags = NIIF_WARNING;
+    data.dwInfoFlags = picture;
 }
 
 }  // namespace ombrel::shell::win32

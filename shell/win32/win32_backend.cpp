@@ -21,7 +21,10 @@ constexpr UINT kTrayMessage = WM_APP + 1;     // the icon's mouse and keyboard e
 constexpr UINT kSetMenuMessage = WM_APP + 2;  // lparam: the MenuModel to take, from another thread
 constexpr UINT kNoticeMessage = WM_APP + 3;   // lparam: a Notice to show, owned by the window from then on
 constexpr UINT kIconId = 1;
+// Also named by the installer, which closes a running copy through its window.
 constexpr wchar_t kWindowClass[] = L"OmbrelWallpaperTrayWindow";
+// The windows of that class a second start tells at most (one, unless another program made some).
+constexpr int kMostWindowsTold = 16;
 
 NOTIFYICONDATAW icon_data(HWND window) {
     NOTIFYICONDATAW data{};
@@ -43,6 +46,33 @@ Win32Backend::Win32Backend(std::string tip) : tip_(platform::to_wide(tip)) {}
 
 Win32Backend::~Win32Backend() {
     if (icon_handle_ != nullptr) ::DestroyIcon(icon_handle_);
+}
+
+void Win32Backend::answer_second_starts(const std::string& message_name, Notice notice) {
+    second_start_message_ = ::RegisterWindowMessageW(platform::to_wide(message_name).c_str());
+    if (second_start_message_ == 0) {
+        LOG_WARN("tray shell: a second start cannot be answered: {}", platform::windows_error_text(::GetLastError()));
+        return;
+    }
+    second_start_notice_ = std::move(notice);
+}
+
+Status tell_running_copy(const std::string& message_name, std::chrono::milliseconds wait) {
+    const UINT message = ::RegisterWindowMessageW(platform::to_wide(message_name).c_str());
+    if (message == 0) return platform::last_windows_error();
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        int told = 0;
+        for (HWND window = ::FindWindowExW(nullptr, nullptr, kWindowClass, nullptr);
+             window != nullptr && told < kMostWindowsTold;
+             window = ::FindWindowExW(nullptr, window, kWindowClass, nullptr)) {
+            if (::PostMessageW(window, message, 0, 0)) ++told;
+        }
+        if (told > 0) return {};
+        if (std::chrono::steady_clock::now() >= deadline)
+            return make_error("the running copy has no window (it may run with --console)");
+        ::Sleep(100);
+    }
 }
 
 Status Win32Backend::create_window() {
@@ -137,6 +167,7 @@ Status Win32Backend::create_tray(const Icon& icon, const MenuModel& menu) {
     if (auto image = refresh_icon_image(); !image) return image;
     if (auto shown = show_icon(); !shown) return shown;
     tray_created_ = true;
+    if (second_start_waiting_) show_second_start_notice();
     return {};
 }
 
@@ -162,6 +193,20 @@ void Win32Backend::show_notice(const Notice& notice) {
         delete copy;
         LOG_WARN("tray shell: no window to show the notice \"{}\" on", notice.title);
     }
+}
+
+void Win32Backend::show_second_start_notice() {
+    if (!tray_created_) {
+        second_start_waiting_ = true;
+        return;
+    }
+    second_start_waiting_ = false;
+    NOTIFYICONDATAW data = icon_data(window_);
+    fill_balloon(data, *second_start_notice_, NIIF_INFO);
+    if (::Shell_NotifyIconW(NIM_MODIFY, &data))
+        LOG_INFO("Started again: the icon says \"{}\"", second_start_notice_->title);
+    else
+        LOG_WARN("tray shell: the notification area did not show the notice \"{}\"", second_start_notice_->title);
 }
 
 void Win32Backend::show_menu(POINT at, bool from_keyboard) {
@@ -221,6 +266,11 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         fill_balloon(data, *notice);
         if (!tray_created_ || !::Shell_NotifyIconW(NIM_MODIFY, &data))
             LOG_WARN("tray shell: the notification area did not show the notice \"{}\"", notice->title);
+        return 0;
+    }
+    if (message == second_start_message_ && second_start_message_ != 0) {
+        // Only that the program was started again: wparam and lparam are whatever the sender put there.
+        show_second_start_notice();
         return 0;
     }
     if (message == taskbar_created_ && taskbar_created_ != 0) {

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -22,9 +24,16 @@ namespace ombrel::shell::win32 {
 // program as 退出 does.
 class Win32Backend final : public Backend {
 public:
-    // `tip`: the icon's tooltip, the product name.
+    // `tip`: the icon's tooltip, the product's Chinese name.
     explicit Win32Backend(std::string tip);
     ~Win32Backend() override;
+
+    // When the program is started again while this copy runs, the second copy posts the
+    // message registered as `message_name` (tell_running_copy), and this copy shows
+    // `notice` as the icon's balloon with the information picture (once the icon exists,
+    // should it come before). The message is all there is to it: its parameters are never
+    // read, so whoever posts it can make the balloon show and nothing else. Before run.
+    void answer_second_starts(const std::string& message_name, Notice notice);
 
     Status create_tray(const Icon& icon, const MenuModel& menu) override;
     // From the loop's thread directly; from any other thread it is sent to the
@@ -50,6 +59,7 @@ private:
     void follow_scale();
     Status refresh_icon_image();
     void show_menu(POINT at, bool from_keyboard);
+    void show_second_start_notice();
 
     std::wstring tip_;
     HWND window_ = nullptr;
@@ -64,6 +74,17 @@ private:
     MenuModel menu_;
     std::function<void(const std::string& id)> on_click_;
     std::function<void()> resumed_;  // the loop's thread's
+    UINT second_start_message_ = 0;  // registered by name; 0: second starts are not answered
+    std::optional<Notice> second_start_notice_;
+    bool second_start_waiting_ = false;  // one came before the icon: shown once it exists
 };
+
+// A second start's side of the hand-over: posts the message registered as `message_name`,
+// carrying nothing, to each top-level window of the tray window's class on this desktop,
+// the running copy's among them (a window of that class made by another program learns
+// only that the program was started again), and reads nothing back. The running copy
+// makes its window a moment after it starts: it is waited for up to `wait`. Fails when
+// no such window appears (the running copy has none with --console).
+Status tell_running_copy(const std::string& message_name, std::chrono::milliseconds wait);
 
 }  // namespace ombrel::shell::win32

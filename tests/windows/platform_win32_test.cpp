@@ -1,5 +1,6 @@
 // The Win32 file, identity and text wrappers, with names outside ASCII as a
 // Chinese user's profile gives them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <io.h>
 #include <windows.h>
@@ -230,32 +231,54 @@ private:
     int saved_;
 };
 
+// Standard error on the NUL device, as a launcher may start the program: open, and dropping all.
+class NulStandardError {
+public:
+    NulStandardError() : saved_(::_dup(2)) {
+        const int nul = ::_wopen(L"NUL", _O_WRONLY);
+        ::_dup2(nul, 2);
+        ::_close(nul);
+    }
+    ~NulStandardError() {
+        ::_dup2(saved_, 2);
+        ::_close(saved_);
+    }
+    NulStandardError(const NulStandardError&) = delete;
+    NulStandardError& operator=(const NulStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
 std::string run_line_pattern(const std::string& version) {
     return R"(INFO - Ombrel Wallpaper )" + std::regex_replace(version, std::regex(R"(\.)"), R"(\.)") +
            R"( started (\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d) \(UTC[+-]\d\d:\d\d\)\n)";
 }
 
-// Each run's lines in the log file follow one line with the version and the local date and time;
-// standard error, where there is one, gets the lines alone.
+// Each run's lines in the log file follow one line with the version and the local date and time,
+// whatever standard error is: none, the NUL device, or a file (or a console, or a pipe) that gets
+// the lines as well, without that line.
 TEST(Win32LogFileTest, EachRunStartsWithItsVersionAndLocalTime) {
     const testing::TempDir temp;
     const std::filesystem::path file = temp.path() / "数据" / "ombrel-wallpaper-client.log";
+    enum class StandardError { none, nul, file };
     struct Run {
         std::string version;
-        bool standard_error;
+        StandardError standard_error;
         std::size_t filled_before;  // bytes of older runs already in the file
         std::vector<std::string> lines;
         std::string file_after;  // a pattern of the whole file
     };
     const std::string first = run_line_pattern("1.2.3") + "INFO - 一\nERROR - two\n";
     const std::string second = first + run_line_pattern("1.2.4") + "WARN - three\n";
+    const std::string third = second + run_line_pattern("1.2.5") + "INFO - on standard error too\n";
     const Run runs[] = {
-        {"1.2.3", false, 0, {"INFO - 一\n", "ERROR - two\n"}, first},
-        {"1.2.4", false, 0, {"WARN - three\n"}, second},
-        {"1.2.5", true, 0, {"INFO - on standard error\n"}, second},
+        {"1.2.3", StandardError::none, 0, {"INFO - 一\n", "ERROR - two\n"}, first},
+        {"1.2.4", StandardError::nul, 0, {"WARN - three\n"}, second},
+        {"1.2.5", StandardError::file, 0, {"INFO - on standard error too\n"}, third},
         // A full file is moved aside to ….log.1; the new one starts with the run's line too.
         {"1.2.6",
-         false,
+         StandardError::none,
          1024 * 1024 - 20,
          {"INFO - after the move\n"},
          run_line_pattern("1.2.6") + "INFO - after the move\n"},
@@ -273,17 +296,19 @@ TEST(Win32LogFileTest, EachRunStartsWithItsVersionAndLocalTime) {
             const auto path = file.u8string();
             log::set_log_file(std::string(path.begin(), path.end()), "Ombrel Wallpaper " + run.version);
             std::optional<NoStandardError> closed;
+            std::optional<NulStandardError> nul;
             std::optional<testing::CapturedStderr> captured;
-            if (run.standard_error)
-                captured.emplace();
-            else
-                closed.emplace();
+            switch (run.standard_error) {
+                case StandardError::none: closed.emplace(); break;
+                case StandardError::nul: nul.emplace(); break;
+                case StandardError::file: captured.emplace(); break;
+            }
             for (const auto& line : run.lines) log::write_log_line(line);
             if (captured) on_standard_error = captured->text();
         }
         const std::string text = testing::read_file(file);
         EXPECT_TRUE(std::regex_match(text, std::regex(run.file_after))) << run.version << ":\n" << text;
-        if (run.standard_error) {
+        if (run.standard_error == StandardError::file) {
             EXPECT_EQ(on_standard_error, run.lines.front());
         }
         if (run.filled_before > 0) {

@@ -1,6 +1,7 @@
 // The proxy of Internet Options under wine: the registry values Internet Options writes,
-// read back through WinHttpGetIEProxyConfigForCurrentUser, and the WinHTTP client through
-// the wine session's logging proxy (tests/support/logging_proxy.py).
+// read back through WinHttpGetIEProxyConfigForCurrentUser, the three plain values alone
+// (written with `reg add`, without the binary record WinHTTP reads), and the WinHTTP client
+// through the wine session's logging proxy (tests/support/logging_proxy.py).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -36,30 +37,37 @@ std::string proxy_address() {
     return std::string("localhost:") + (port != nullptr ? port : "1");
 }
 
-// Sets one value of the current user's registry, and puts back what was there (or nothing) at the end.
+// Sets one value of the current user's registry (or leaves it to the test), and puts back
+// what was there (or nothing) at the end.
 class ScopedRegistryValue {
 public:
-    ScopedRegistryValue(const std::wstring& key, const wchar_t* name, DWORD type, const std::vector<BYTE>& data)
-        : key_(key), name_(name) {
+    // Kept as it is now, to be put back.
+    ScopedRegistryValue(const std::wstring& key, const wchar_t* name) : key_(key), name_(name) {
         DWORD old_type = 0;
         DWORD size = 0;
-        if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY, &old_type, nullptr, &size) ==
-            ERROR_SUCCESS) {
+        if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &old_type, nullptr,
+                           &size) == ERROR_SUCCESS) {
             old_.emplace(size);
             old_type_ = old_type;
-            ::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY, nullptr, old_->data(), &size);
+            ::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, nullptr, old_->data(),
+                           &size);
         }
+    }
+    ScopedRegistryValue(const std::wstring& key, const wchar_t* name, DWORD type, const std::vector<BYTE>& data)
+        : ScopedRegistryValue(key, name) {
         write(type, data);
     }
     ~ScopedRegistryValue() {
         if (old_) {
             write(old_type_, *old_);
         } else {
-            ::RegDeleteKeyValueW(HKEY_CURRENT_USER, key_.c_str(), name_);
+            remove();
         }
     }
     ScopedRegistryValue(const ScopedRegistryValue&) = delete;
     ScopedRegistryValue& operator=(const ScopedRegistryValue&) = delete;
+
+    void remove() { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, key_.c_str(), name_); }
 
 private:
     void write(DWORD type, const std::vector<BYTE>& data) {
@@ -110,6 +118,24 @@ std::vector<BYTE> connection_settings(const std::string& proxy, const std::strin
     return out;
 }
 
+// `reg add "HKCU\<key>" /v NAME /t TYPE /d DATA /f`, as a tool or a script sets a value; its exit status.
+DWORD reg_add(const std::wstring& key, const std::wstring& name, const std::wstring& type, const std::wstring& data) {
+    std::wstring command =
+        L"reg.exe add \"HKCU\\" + key + L"\" /v " + name + L" /t " + type + L" /d \"" + data + L"\" /f";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                          &startup, &child))
+        return ::GetLastError();
+    ::WaitForSingleObject(child.hProcess, 30000);
+    DWORD status = 1;
+    ::GetExitCodeProcess(child.hProcess, &status);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+    return status;
+}
+
 std::vector<std::string> proxy_log() {
     platform::HttpRequest request;
     request.url = "http://" + proxy_address() + "/_log";
@@ -128,7 +154,8 @@ void control_proxy(const std::string& command) {
 }
 
 TEST(InternetOptionsProxyTest, TheManualProxyIsFollowedAndAPasswordRequestEndsTheRequest) {
-    const std::wstring server(proxy_address().begin(), proxy_address().end());
+    const std::string proxy_host = proxy_address();
+    const std::wstring server(proxy_host.begin(), proxy_host.end());
     ScopedRegistryValue enable(kInternetSettings, L"ProxyEnable", REG_DWORD, dword(1));
     ScopedRegistryValue address(kInternetSettings, L"ProxyServer", REG_SZ, wide_string(server));
     ScopedRegistryValue override_list(kInternetSettings, L"ProxyOverride", REG_SZ, wide_string(L"<local>"));
@@ -156,6 +183,43 @@ TEST(InternetOptionsProxyTest, TheManualProxyIsFollowedAndAPasswordRequestEndsTh
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "the proxy http://" + proxy_address() + " asks for a password, which is not supported");
     EXPECT_EQ(refused.error_kind(), ErrorKind::proxy);
+}
+
+// Some tools and policies write only ProxyEnable, ProxyServer and ProxyOverride, without the
+// binary record WinHTTP reads: WinHTTP then names no proxy, and the three values are followed.
+TEST(InternetOptionsProxyTest, ThePlainValuesAloneAreFollowed) {
+    const std::string proxy_host = proxy_address();
+    const std::wstring server(proxy_host.begin(), proxy_host.end());
+    ScopedRegistryValue connection(kConnections, L"DefaultConnectionSettings");
+    connection.remove();
+    ScopedRegistryValue enable(kInternetSettings, L"ProxyEnable");
+    ScopedRegistryValue address(kInternetSettings, L"ProxyServer");
+    ScopedRegistryValue override_list(kInternetSettings, L"ProxyOverride");
+    ASSERT_EQ(reg_add(kInternetSettings, L"ProxyServer", L"REG_SZ", L"https=" + server + L";http=" + server), 0u);
+    ASSERT_EQ(reg_add(kInternetSettings, L"ProxyOverride", L"REG_SZ", L"*.example.com;<local>"), 0u);
+    ASSERT_EQ(reg_add(kInternetSettings, L"ProxyEnable", L"REG_DWORD", L"1"), 0u);
+
+    const std::string url = service_url("/hello");
+    const auto proxy = desktop::system_proxy_for(url);
+    ASSERT_TRUE(proxy.has_value());
+    EXPECT_EQ(proxy->url, "http://" + proxy_address());
+    EXPECT_EQ(proxy->exceptions, (std::vector<std::string>{"*.example.com", "<local>"}));
+
+    control_proxy("clear=1");
+    platform::HttpRequest request;
+    request.url = url;
+    request.proxy = proxy;
+    const auto response = platform::http_get(request);
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(response.value().body, "hello");
+    EXPECT_EQ(proxy_log(), std::vector<std::string>{"GET " + url});
+
+    // Switched off, the server named beside it no longer counts (the record stays absent, should
+    // anything have written it meanwhile).
+    connection.remove();
+    ASSERT_EQ(reg_add(kInternetSettings, L"ProxyEnable", L"REG_DWORD", L"0"), 0u);
+    const auto off = desktop::system_proxy_for(url);
+    EXPECT_TRUE(!off.has_value() || off->url.empty()) << off->url;
 }
 
 }  // namespace

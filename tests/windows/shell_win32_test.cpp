@@ -41,6 +41,12 @@ TEST(BalloonTest, TheNoticeBecomesAnInfoBalloonCutToItsArrays) {
     EXPECT_EQ(std::wstring(data.szInfoTitle), std::wstring(std::size(data.szInfoTitle) - 1, L'T'));
     EXPECT_EQ(std::wstring(data.szInfo), std::wstring(254, L'a'));
 
+    // News rather than something to act on (a second start's answer): the information picture.
+    fill_balloon(data, {"already_running", "Ombrel壁纸已在运行", "请点击通知区域中的 Ombrel壁纸 图标打开菜单。", ""},
+                 NIIF_INFO);
+    EXPECT_EQ(data.dwInfoFlags, static_cast<DWORD>(NIIF_INFO));
+    EXPECT_EQ(std::wstring(data.szInfoTitle), L"Ombrel壁纸已在运行");
+
     const std::wstring fits = cut_utf16(L"ab\xD83D\xDE00", 5);  // 4 units and the terminator
     EXPECT_EQ(fits, L"ab\xD83D\xDE00");
     EXPECT_EQ(cut_utf16(L"ab\xD83D\xDE00", 4), L"ab");  // the pair would be cut: it goes whole

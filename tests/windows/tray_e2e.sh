@@ -4,7 +4,9 @@
 # rows found by id in the item table), 每日壁纸刷新(国际) saves the feed, downloads the day's
 # picture from the local sample service and sets it (HKCU\Control Panel\Desktop\Wallpaper
 # names it), a resume from sleep (WM_POWERBROADCAST) asks the service again, the mark shows when the menu opens again, 每日壁纸刷新(中国) with the settings
-# file unwritable shows the icon's balloon, 开机自启动 writes the Run value, the icon survives
+# file unwritable shows the icon's balloon, a second start of the program hands over to the
+# running copy (whose icon says in a balloon that it runs) and ends with 0, 开机自启动 writes
+# the Run value, the icon survives
 # Explorer's restart announcements (TaskbarCreated, with the icon kept and with it gone), Enter on the icon
 # (NIN_KEYSELECT) opens the menu, 退出 ends the process and takes the icon with it, and a
 # real login (wineboot) starts the program from the Run value.
@@ -241,8 +243,9 @@ choose_row "$china_row"
 wait_log "$work/client-first.log" "Failed to save config" || fail "the failed save was not logged"
 # Wine draws the balloon a moment later below the tray, on the bare (black) root window.
 balloon_area=500x200+$((1024 - 500))+$((panel_height + 2))
+# The share of the balloon area drawn (not black) in a screenshot, $work/balloon.png unless named.
 balloon_share() {
-    convert "$work/balloon.png" -crop "$balloon_area" +repage -fill white +opaque black \
+    convert "${1:-$work/balloon.png}" -crop "$balloon_area" +repage -fill white +opaque black \
         -format '%[fx:mean]' info:
 }
 share=0
@@ -257,6 +260,35 @@ awk -v a="$share" 'BEGIN { exit !(a > 0.05) }' ||
 grep -q "did not show the notice" "$work/client-first.log" && fail "the notification area refused the balloon"
 rmdir "$data_dir/config.json"
 say "the balloon: $((SECONDS - balloon_started)) s"
+
+# A second start while the program runs: it finds the running copy's window, posts it the
+# registered message and ends with 0; the running copy's icon says in a balloon (another than the
+# one above, which may still show) that the program is already running.
+second_started=$SECONDS
+second_status=0
+timeout 30 "$wine" "$client" >"$work/client-second.out" 2>"$work/client-second.log" || second_status=$?
+[ "$second_status" = 0 ] || fail "the second start ended with $second_status"
+grep -q "^INFO - Ombrel Wallpaper is already running" "$work/client-second.log" ||
+    fail "the second start did not say that the program runs: $(tr -d '\r' <"$work/client-second.log")"
+grep -q "was not told" "$work/client-second.log" && fail "the second start did not reach the running copy"
+grep -q "Using device UUID" "$work/client-second.log" && fail "the second start went on to run"
+say "the second start ended in $((SECONDS - second_started)) s"
+wait_log "$work/client-first.log" "Started again: the icon says" || fail "the running copy did not answer the second start"
+grep -q "did not show the notice" "$work/client-first.log" && fail "the notification area refused the balloon"
+convert "$work/balloon.png" -crop "$balloon_area" +repage "$work/balloon-area-before.png"
+changed=0
+for _ in $(seq 40); do
+    import -window root "$work/already-running.png"
+    convert "$work/already-running.png" -crop "$balloon_area" +repage "$work/balloon-area-after.png"
+    changed=$(compare -metric AE "$work/balloon-area-before.png" "$work/balloon-area-after.png" null: 2>&1 || true)
+    share=$(balloon_share "$work/already-running.png")
+    [ "${changed%% *}" != 0 ] && awk -v a="$share" 'BEGIN { exit !(a > 0.05) }' && break
+    sleep 0.2
+done
+[ "${changed%% *}" != 0 ] && awk -v a="$share" 'BEGIN { exit !(a > 0.05) }' ||
+    fail "no new balloon below the tray after the second start (see $work/already-running.png)"
+rm -f "$work/balloon-area-before.png" "$work/balloon-area-after.png"
+say "the second start's balloon: $((SECONDS - second_started)) s"
 
 # Launch at login on, then quit.
 open_menu || fail "the menu did not open for launch at login"
