@@ -1,6 +1,6 @@
 // Availability as Apple's SDK attaches it to each declaration, for the Apple gate's headers (darwin/ and sdk/).
 // OMBREL_MACOS(10.0) marks what Apple's headers and documentation list without a version: there since the first
-// macOS. Every declaration in the gate's headers carries one of these (tools/check_apple_headers.py).
+// macOS. Every declaration in the gate's headers carries one of these (apple_gate.py, part headers; sdk/README.md).
 #pragma once
 
 #define OMBREL_MACOS(version) __attribute__((availability(macos, introduced = version)))
