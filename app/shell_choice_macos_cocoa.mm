@@ -28,7 +28,7 @@ ShellChoice choose_shell(int /*argc*/, char** /*argv*/, const DataDirectory& dat
         LOG_INFO("{} is already running", manifest::PRODUCT_NAME);
         return {0, nullptr};
     }
-    auto backend = std::make_unique<shell::cocoa::CocoaBackend>();
+    auto backend = std::make_unique<shell::cocoa::CocoaBackend>(std::string(manifest::PRODUCT_NAME));
     backend->show_menu_on_request(menu_request_name());
     return {std::nullopt, std::move(backend)};
 }

@@ -1,12 +1,13 @@
 # The Apple gate (tests/macos/apple_gate.py): every source of the macOS edition compiled for macOS
-# on Linux, syntax only, against libc++ with Apple's availability markings and against the gate's own
-# Apple headers (tests/macos/apple_gate/sdk) on Apple's code path. Here the build writes what the gate
+# on Linux, syntax only, against libc++ with Apple's availability markings, the gate's own Darwin C library
+# (tests/macos/apple_gate/darwin) and Apple headers (tests/macos/apple_gate/sdk) on Apple's code path, and
+# nothing of the host's /usr/include. Here the build writes what the gate
 # compiles, as the macOS build would: the libraries' sources with the Apple file of each platform choice
 # (ombrel_platform_sources), into <build>/apple_gate/config.json. The test sources come from the
 # project configured for Darwin with the tests on (the gate does that in <build>/apple_gate/darwin-tests
 # and reads its compile_commands.json), so what a Mac builds is CMake's list, not one kept by hand.
-# `make check-apple` runs the whole gate; CTest runs the product's part too (apple_gate_libcxx,
-# apple_gate_objc), and leaves the test sources, a minute of compiling, to `make check-apple`.
+# `make check-apple` runs the whole gate; CTest runs the product's part too (apple_gate_headers,
+# apple_gate_libcxx, apple_gate_objc), and leaves the test sources, a minute of compiling, to `make check-apple`.
 
 set(OMBREL_APPLE_GATE_CONFIG "${PROJECT_BINARY_DIR}/apple_gate/config.json")
 
@@ -77,7 +78,7 @@ function(ombrel_write_apple_gate_config)
   # On a Mac the SDK itself is the gate.
   if(OMBREL_BUILD_TESTS AND NOT APPLE)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
-    foreach(part libcxx objc)
+    foreach(part headers libcxx objc)
       set(name ${part})
       if(part STREQUAL "libcxx")
         set(name "libc++")

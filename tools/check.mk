@@ -9,11 +9,14 @@
 #   make check-asan       the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make check-tsan       the tests that run threads under ThreadSanitizer
 #   make check-apple      the macOS edition by Apple's rules, on Linux: every source compiled for macOS 10.13
-#                         against libc++ with Apple's availability markings and, for the Objective-C++,
-#                         the gate's own Apple headers (tests/macos/apple_gate/sdk), and every test source a Mac's build
-#                         compiles, at the tests' deployment target (tests/macos/apple_gate.py); the bundle's
-#                         Info.plist and the signing step of the build CMake generates for a Mac
-#                         (tests/macos/check_darwin_build.py). On a Mac the SDK and the macOS CI job do this.
+#                         against libc++ with Apple's availability markings, the gate's own Darwin C library
+#                         (tests/macos/apple_gate/darwin) and, for the Objective-C++, Apple headers
+#                         (tests/macos/apple_gate/sdk), never the host's /usr/include; every test and benchmark
+#                         source a Mac's build compiles, at the tests' deployment target; every declaration in those
+#                         headers carrying its availability; planted faults refused (tests/macos/apple_gate.py);
+#                         the bundle's Info.plist, the signing step and -Werror=unguarded-availability-new in
+#                         the build CMake generates for a Mac (tests/macos/check_darwin_build.py). On a Mac the SDK
+#                         and the macOS CI job do this.
 #   make check-package    `make package`, then on Linux: the install into a staging folder, desktop-file-validate,
 #                         appstreamcli validate --no-net, and lintian on the .deb without errors
 # Sanitizer reports go to <build>/sanitizer-reports (the test client passes the settings on to the app it

@@ -27,9 +27,10 @@ NSStatusItem* system_status_item();
 // on the main thread; set_menu and exit from any thread.
 class CocoaBackend final : public Backend, private MenuEventSink {
 public:
-    // Tray icons come from the factory; tests hand in their own where the
+    // `name`: what VoiceOver and other assistive technologies call the tray icon, the
+    // product's name. Tray icons come from the factory; tests hand in their own where the
     // platform has no status bar.
-    explicit CocoaBackend(StatusItemFactory make_status_item = system_status_item);
+    explicit CocoaBackend(std::string name, StatusItemFactory make_status_item = system_status_item);
     ~CocoaBackend() override;
     CocoaBackend(const CocoaBackend&) = delete;
     CocoaBackend& operator=(const CocoaBackend&) = delete;
@@ -60,6 +61,7 @@ private:
     void set_accessory_activation_policy();
     Status replace_menu(const MenuModel& menu);
 
+    std::string name_;
     StatusItemFactory make_status_item_;
     OmbrelMenuTarget* menu_target_;
     OmbrelAppDelegate* delegate_ = nil;

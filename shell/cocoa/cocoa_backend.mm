@@ -65,7 +65,8 @@ NSStatusItem* system_status_item() {
     return [[NSStatusBar systemStatusBar] statusItemWithLength:NSSquareStatusItemLength];
 }
 
-CocoaBackend::CocoaBackend(StatusItemFactory make_status_item) : make_status_item_(make_status_item) {
+CocoaBackend::CocoaBackend(std::string name, StatusItemFactory make_status_item)
+    : name_(std::move(name)), make_status_item_(make_status_item) {
     // Creates the shared application, so the tray icon can be made before the loop runs; in a
     // pool of its own, since the caller may have none.
     @autoreleasepool {
@@ -101,8 +102,15 @@ Status CocoaBackend::create_tray(const Icon& image, const MenuModel& model) {
         [item retain];  // the status bar does not keep its items alive
 #ifdef GNUSTEP
         [item setImage:picture.value()];
+        // GNUstep's item has no button, and its controls no setAccessibilityLabel: (gnustep-gui
+        // 0.29): the name goes to an item that takes one.
+        if ([item respondsToSelector:@selector(setAccessibilityLabel:)])
+            [item performSelector:@selector(setAccessibilityLabel:) withObject:ns_text(name_)];
 #else
         [[item button] setImage:picture.value()];
+        // An icon alone gives VoiceOver nothing to read: the button carries the product's name
+        // (NSAccessibility, macOS 10.10).
+        [[item button] setAccessibilityLabel:ns_text(name_)];
 #endif
         // A status item with a menu opens it on a left or a right click.
         [item setMenu:menu.value()];

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the build CMake generates for a Mac, without a Mac: the project is configured for Darwin here
 (nothing is compiled), once as it is by default and once with a Developer ID identity and another deployment
-target. For each, the app bundle's Info.plist must pass check_info_plist.py against the deployment target of
+target. For each, every source must be compiled with -Werror=unguarded-availability-new (without
+OMBREL_WERROR too), the app bundle's Info.plist must pass check_info_plist.py against the deployment target of
 that build, and the executable's build rules must assemble "Ombrel Wallpaper.app" and then sign it through
 packaging/macos/sign_bundle.cmake with the identity of that build. The signing script itself runs against a
 stand-in codesign that records its arguments: an ad-hoc signature by default; the hardened runtime, a secure
@@ -15,6 +16,7 @@ CPack's hdiutil is packaging/macos/hdiutil_retry.sh, which retries `create` alon
 Usage: check_darwin_build.py SOURCE_DIR WORK_DIR
 """
 
+import json
 import os
 import pathlib
 import plistlib
@@ -37,6 +39,7 @@ BUILDS = [
      "11.0"),
 ]
 HOMEBREW_CURL = "/opt/homebrew/opt/curl"
+AVAILABILITY_FLAG = "-Werror=unguarded-availability-new"
 
 
 def stand_in_sdk(work):
@@ -119,6 +122,13 @@ def check_build(source, build, identity, deployment_target):
         for part in wanted:
             if part not in sign_line and part.replace('"', "") not in sign_line:
                 problems.append(f"the signing step lacks {part}: {sign_line.strip()}")
+
+    # cmake/warnings.cmake: an unguarded call above the deployment target fails every Mac build, without
+    # OMBREL_WERROR too (neither build here sets it).
+    commands = json.loads((build / "compile_commands.json").read_text(encoding="utf-8"))
+    unflagged = [entry["file"] for entry in commands if AVAILABILITY_FLAG not in entry["command"].split()]
+    if not commands or unflagged:
+        problems.append(f"compiled without {AVAILABILITY_FLAG}: {', '.join(unflagged) or 'no compile command'}")
 
     cpack = (build / "CPackConfig.cmake").read_text(encoding="utf-8")
     wanted = [f'set(CPACK_POST_BUILD_SCRIPTS "{source}/packaging/macos/sign_disk_image.cmake")',
@@ -237,7 +247,8 @@ def main(source, work):
         print("FAIL:", problem)
     if problems:
         return 1
-    print("the Darwin builds' bundles pass the Info.plist lint and are signed after assembly "
+    print("the Darwin builds compile every source with -Werror=unguarded-availability-new; their bundles pass the "
+          "Info.plist lint and are signed after assembly "
           "(ad-hoc by default, Developer ID with the hardened runtime); the disk image is signed once made; "
           "the program links the SDK's libcurl, not Homebrew's")
     return 0

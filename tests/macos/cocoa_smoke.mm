@@ -41,14 +41,26 @@ static int g_menus_set_elsewhere = 0;
 @interface RecordingStatusItem : NSStatusItem {
     NSMenu* menu_;
     NSImage* image_;
+    NSString* accessibility_label_;
 }
+- (void)setAccessibilityLabel:(NSString*)label;
+- (NSString*)accessibilityLabel;
 @end
 
 @implementation RecordingStatusItem
 - (void)dealloc {
     [menu_ release];
     [image_ release];
+    [accessibility_label_ release];
     [super dealloc];
+}
+- (void)setAccessibilityLabel:(NSString*)label {
+    [label retain];
+    [accessibility_label_ release];
+    accessibility_label_ = label;
+}
+- (NSString*)accessibilityLabel {
+    return accessibility_label_;
 }
 - (void)setMenu:(NSMenu*)menu {
     if (![NSThread isMainThread]) ++g_menus_set_elsewhere;
@@ -81,6 +93,9 @@ using ombrel::shell::cocoa::run_on_main_thread;
 using ombrel::shell::cocoa::user_notice_counts;
 
 namespace {
+
+// The name the app hands the backend (manifest::PRODUCT_NAME, the bundle's CFBundleName).
+constexpr const char* kProductName = "Ombrel Wallpaper";
 
 int g_failures = 0;
 
@@ -176,8 +191,17 @@ NSImage* image_of(NSStatusItem* item) {
 #endif
 }
 
+// What VoiceOver reads for the icon: its button's label (the stand-in item's own on GNUstep).
+NSString* accessibility_label_of(NSStatusItem* item) {
+#ifdef GNUSTEP
+    return [(RecordingStatusItem*)item accessibilityLabel];
+#else
+    return [[item button] accessibilityLabel];
+#endif
+}
+
 void run_smoke() {
-    auto backend = std::make_unique<CocoaBackend>(test_status_item);
+    auto backend = std::make_unique<CocoaBackend>(kProductName, test_status_item);
     CocoaBackend& shell = *backend;
 
     // The loop never returns, so these locals outlive every callback.
@@ -219,7 +243,7 @@ void run_smoke() {
         const IconImage drawings[] = {{32, 32, std::span<const std::uint8_t>(pixels)},
                                       {64, 64, std::span<const std::uint8_t>(sharp_pixels)}};
         Icon icon{32, 32, std::span<const std::uint8_t>(pixels), drawings};
-        CocoaBackend without_status_bar(no_status_item);
+        CocoaBackend without_status_bar(kProductName, no_status_item);
         check(!without_status_bar.create_tray(icon, tray_model(false)).ok(), "no status item means no tray icon");
 
         const MenuModel first = tray_model(false);
@@ -232,6 +256,9 @@ void run_smoke() {
         check(!shell.create_tray(icon, first).ok(), "a second tray icon fails");
         NSStatusItem* item = shell.status_item();
         check(item != nil, "the status item exists");
+        NSString* label = accessibility_label_of(item);
+        check(label != nil && [label isEqualToString:[NSString stringWithUTF8String:kProductName]],
+              "the icon carries the product's name for VoiceOver");
 
         // Opening the app again reaches the icon's menu through the delegate, which has nothing
         // else for AppKit to do. GNUstep's stand-in item has no window in a menu bar, so the menu
@@ -359,7 +386,7 @@ int main() {
         if (std::getenv("COCOA_SMOKE_TERMINATE") != nullptr) {
             static DestructorWitness witness;
             std::atexit(report_exit_handlers);
-            static CocoaBackend* backend = new CocoaBackend();  // ends with the process
+            static CocoaBackend* backend = new CocoaBackend(kProductName);  // ends with the process
             backend->run(
                 []() {
                     // No newline: ending the process must flush what is buffered.
@@ -373,7 +400,7 @@ int main() {
         }
         if (const char* exit_status = std::getenv("COCOA_SMOKE_EXIT")) {
             static const int code = std::atoi(exit_status);
-            static CocoaBackend* backend = new CocoaBackend();  // ends with the process
+            static CocoaBackend* backend = new CocoaBackend(kProductName);  // ends with the process
             backend->run(
                 []() {
                     // No newline: the exit request must flush what is buffered.

@@ -1,6 +1,7 @@
-// Darwin's <sys/proc_info.h>, what the tests use of it (see ../darwin_names.h).
+// Darwin's <sys/proc_info.h>, what the tests use of it (libproc, macOS 10.5).
 #pragma once
 
+#include <Availability.h>
 #include <stdint.h>
 #include <sys/types.h>
 
@@ -8,7 +9,7 @@
 #define PROC_PIDTBSDINFO 3
 #define PROC_PIDTASKINFO 4
 
-struct proc_bsdinfo {
+struct OMBREL_MACOS(10.5) proc_bsdinfo {
     uint32_t pbi_flags;
     uint32_t pbi_status;
     uint32_t pbi_xstatus;
@@ -33,7 +34,7 @@ struct proc_bsdinfo {
     uint64_t pbi_start_tvusec;
 };
 
-struct proc_taskinfo {
+struct OMBREL_MACOS(10.5) proc_taskinfo {
     uint64_t pti_virtual_size;
     uint64_t pti_resident_size;
     uint64_t pti_total_user;

@@ -12,11 +12,18 @@ OMBREL_MACOS(10.0)
 @interface NSResponder : NSObject
 @end
 
+// What assistive technologies (VoiceOver) read of an element; every view adopts it.
+OMBREL_MACOS(10.10)
+@protocol NSAccessibility
+- (NSString*)accessibilityLabel OMBREL_MACOS(10.10);
+- (void)setAccessibilityLabel:(NSString*)accessibilityLabel OMBREL_MACOS(10.10);
+@end
+
 // Windows and screens.
 
 typedef NS_OPTIONS(NSUInteger, NSWindowOcclusionState) {
     NSWindowOcclusionStateVisible OMBREL_MACOS(10.9) = 1UL << 1,
-};
+} OMBREL_MACOS(10.9);
 
 OMBREL_MACOS(10.0)
 @interface NSWindow : NSResponder
@@ -33,7 +40,7 @@ OMBREL_MACOS(10.0)
 @end
 
 OMBREL_MACOS(10.0)
-@interface NSView : NSResponder
+@interface NSView : NSResponder <NSAccessibility>
 - (NSWindow*)window OMBREL_MACOS(10.0);
 @end
 
@@ -53,12 +60,13 @@ OMBREL_MACOS(10.0)
 
 typedef NS_ENUM(NSInteger, NSApplicationActivationPolicy) {
     NSApplicationActivationPolicyAccessory OMBREL_MACOS(10.6) = 1,
-};
+} OMBREL_MACOS(10.6);
 
-typedef NS_ENUM(NSUInteger, NSApplicationTerminateReply) {};
+typedef NS_ENUM(NSUInteger, NSApplicationTerminateReply) {} OMBREL_MACOS(10.0);
 
 @class NSApplication;
 
+OMBREL_MACOS(10.0)
 @protocol NSApplicationDelegate <NSObject>
 @optional
 - (void)applicationWillFinishLaunching:(NSNotification*)notification OMBREL_MACOS(10.10);
@@ -137,12 +145,12 @@ APPKIT_EXTERN const CGFloat NSSquareStatusItemLength OMBREL_MACOS(10.0);
 
 // Images.
 
-typedef NSString* NSColorSpaceName;
+typedef NSString* NSColorSpaceName OMBREL_MACOS(10.0);
 APPKIT_EXTERN NSColorSpaceName const NSDeviceRGBColorSpace OMBREL_MACOS(10.0);
 
 typedef NS_OPTIONS(NSUInteger, NSBitmapFormat) {
     NSBitmapFormatAlphaNonpremultiplied OMBREL_MACOS(10.0) = 1 << 1,
-};
+} OMBREL_MACOS(10.0);
 
 OMBREL_MACOS(10.0)
 @interface NSImageRep : NSObject
@@ -173,7 +181,7 @@ OMBREL_MACOS(10.0)
 
 // Appearances: what the gate's own fixtures call (fixtures/), not the product.
 
-typedef NSString* NSAppearanceName;
+typedef NSString* NSAppearanceName OMBREL_MACOS(10.9);
 APPKIT_EXTERN NSAppearanceName const NSAppearanceNameAqua OMBREL_MACOS(10.9);
 APPKIT_EXTERN NSAppearanceName const NSAppearanceNameDarkAqua OMBREL_MACOS(10.14);
 

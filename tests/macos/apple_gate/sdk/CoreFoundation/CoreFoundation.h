@@ -6,33 +6,33 @@
 
 extern "C" {
 
-typedef unsigned char Boolean;
-typedef unsigned char UInt8;
-typedef signed int SInt32;
-typedef unsigned int UInt32;
-typedef long CFIndex;
-typedef unsigned long CFTypeID;
-typedef double CFTimeInterval;
-typedef CFTimeInterval CFAbsoluteTime;
-typedef UInt32 CFStringEncoding;
+typedef unsigned char Boolean OMBREL_MACOS(10.0);
+typedef unsigned char UInt8 OMBREL_MACOS(10.0);
+typedef signed int SInt32 OMBREL_MACOS(10.0);
+typedef unsigned int UInt32 OMBREL_MACOS(10.0);
+typedef long CFIndex OMBREL_MACOS(10.0);
+typedef unsigned long CFTypeID OMBREL_MACOS(10.0);
+typedef double CFTimeInterval OMBREL_MACOS(10.0);
+typedef CFTimeInterval CFAbsoluteTime OMBREL_MACOS(10.0);
+typedef UInt32 CFStringEncoding OMBREL_MACOS(10.0);
 
-typedef const void* CFTypeRef;
-typedef const struct __CFAllocator* CFAllocatorRef;
-typedef const struct __CFString* CFStringRef;
-typedef const struct __CFArray* CFArrayRef;
-typedef const struct __CFDictionary* CFDictionaryRef;
-typedef const struct __CFNumber* CFNumberRef;
-typedef const struct __CFURL* CFURLRef;
-typedef struct __CFError* CFErrorRef;
-typedef struct __CFRunLoop* CFRunLoopRef;
-typedef struct __CFRunLoopSource* CFRunLoopSourceRef;
-typedef CFStringRef CFRunLoopMode;
+typedef const void* CFTypeRef OMBREL_MACOS(10.0);
+typedef const struct __CFAllocator* CFAllocatorRef OMBREL_MACOS(10.0);
+typedef const struct __CFString* CFStringRef OMBREL_MACOS(10.0);
+typedef const struct __CFArray* CFArrayRef OMBREL_MACOS(10.0);
+typedef const struct __CFDictionary* CFDictionaryRef OMBREL_MACOS(10.0);
+typedef const struct __CFNumber* CFNumberRef OMBREL_MACOS(10.0);
+typedef const struct __CFURL* CFURLRef OMBREL_MACOS(10.0);
+typedef struct __CFError* CFErrorRef OMBREL_MACOS(10.0);
+typedef struct __CFRunLoop* CFRunLoopRef OMBREL_MACOS(10.0);
+typedef struct __CFRunLoopSource* CFRunLoopSourceRef OMBREL_MACOS(10.0);
+typedef CFStringRef CFRunLoopMode OMBREL_MACOS(10.0);
 
 enum {
     kCFStringEncodingUTF8 OMBREL_MACOS(10.0) = 0x08000100,
 };
 
-typedef CFIndex CFNumberType;
+typedef CFIndex CFNumberType OMBREL_MACOS(10.0);
 enum {
     kCFNumberIntType OMBREL_MACOS(10.0) = 9,
 };
@@ -77,11 +77,11 @@ OMBREL_MACOS(10.0) void CFRunLoopStop(CFRunLoopRef rl);
 
 // The client of a stream's (and a configuration script's) callbacks.
 typedef struct {
-    CFIndex version;
+    CFIndex version OMBREL_MACOS(10.0);
     void* info;
     void* (*retain)(void* info);
     void (*release)(void* info);
     CFStringRef (*copyDescription)(void* info);
-} CFStreamClientContext;
+} CFStreamClientContext OMBREL_MACOS(10.0);
 
 }  // extern "C"

@@ -12,38 +12,38 @@
     enum __attribute__((flag_enum, enum_extensibility(open))) name : type name; \
     enum name : type
 
-typedef long NSInteger;
-typedef unsigned long NSUInteger;
-typedef double CGFloat;
-typedef double NSTimeInterval;
+typedef long NSInteger OMBREL_MACOS(10.0);
+typedef unsigned long NSUInteger OMBREL_MACOS(10.0);
+typedef double CGFloat OMBREL_MACOS(10.0);
+typedef double NSTimeInterval OMBREL_MACOS(10.0);
 
-struct CGSize {
+struct OMBREL_MACOS(10.0) CGSize {
     CGFloat width;
     CGFloat height;
 };
 typedef struct CGSize CGSize;
-typedef CGSize NSSize;
+typedef CGSize NSSize OMBREL_MACOS(10.0);
 
 OMBREL_MACOS(10.0) static inline NSSize NSMakeSize(CGFloat w, CGFloat h) {
     NSSize size = {w, h};
     return size;
 }
 
-struct CGPoint {
+struct OMBREL_MACOS(10.0) CGPoint {
     CGFloat x;
     CGFloat y;
 };
 typedef struct CGPoint CGPoint;
-typedef CGPoint NSPoint;
+typedef CGPoint NSPoint OMBREL_MACOS(10.0);
 
-struct CGRect {
+struct OMBREL_MACOS(10.0) CGRect {
     CGPoint origin;
     CGSize size;
 };
 typedef struct CGRect CGRect;
-typedef CGRect NSRect;
+typedef CGRect NSRect OMBREL_MACOS(10.0);
 
-typedef NSUInteger NSStringEncoding;
+typedef NSUInteger NSStringEncoding OMBREL_MACOS(10.0);
 enum {
     NSUTF8StringEncoding OMBREL_MACOS(10.0) = 4,
 };
@@ -85,7 +85,7 @@ OMBREL_MACOS(10.0)
 
 FOUNDATION_EXPORT Class NSClassFromString(NSString* aClassName) OMBREL_MACOS(10.0);
 
-typedef NSString* NSNotificationName;
+typedef NSString* NSNotificationName OMBREL_MACOS(10.0);
 
 OMBREL_MACOS(10.0)
 @interface NSNotification : NSObject
@@ -123,6 +123,7 @@ OMBREL_MACOS(10.0)
 + (BOOL)isMainThread OMBREL_MACOS(10.5);
 @end
 
+OMBREL_MACOS(10.0)
 @interface NSObject (NSThreadPerformAdditions)
 - (void)performSelectorOnMainThread:(SEL)aSelector withObject:(id)arg waitUntilDone:(BOOL)wait OMBREL_MACOS(10.0);
 @end
@@ -150,6 +151,7 @@ OMBREL_NS_USER_NOTIFICATION(10.8)
 - (void)deliverNotification:(NSUserNotification*)notification OMBREL_NS_USER_NOTIFICATION(10.8);
 @end
 
+OMBREL_NS_USER_NOTIFICATION(10.8)
 @protocol NSUserNotificationCenterDelegate <NSObject>
 @optional
 - (BOOL)userNotificationCenter:(NSUserNotificationCenter*)center

@@ -10,7 +10,7 @@ typedef NS_ENUM(NSInteger, SMAppServiceStatus) {
     SMAppServiceStatusEnabled OMBREL_MACOS(10.6) = 1,
     SMAppServiceStatusRequiresApproval OMBREL_MACOS(10.6) = 2,
     SMAppServiceStatusNotFound OMBREL_MACOS(10.6) = 3,
-};
+} OMBREL_MACOS(10.6);
 
 OMBREL_MACOS(13.0)
 @interface SMAppService : NSObject

@@ -9,13 +9,13 @@
 
 extern "C" {
 
-typedef const struct __SCNetworkReachability* SCNetworkReachabilityRef;
+typedef const struct __SCNetworkReachability* SCNetworkReachabilityRef OMBREL_MACOS(10.3);
 
-typedef UInt32 SCNetworkReachabilityFlags;
+typedef UInt32 SCNetworkReachabilityFlags OMBREL_MACOS(10.3);
 enum {
-    kSCNetworkReachabilityFlagsTransientConnection = 1 << 0,
-    kSCNetworkReachabilityFlagsReachable = 1 << 1,
-    kSCNetworkReachabilityFlagsConnectionRequired = 1 << 2,
+    kSCNetworkReachabilityFlagsTransientConnection OMBREL_MACOS(10.3) = 1 << 0,
+    kSCNetworkReachabilityFlagsReachable OMBREL_MACOS(10.3) = 1 << 1,
+    kSCNetworkReachabilityFlagsConnectionRequired OMBREL_MACOS(10.3) = 1 << 2,
 };
 
 typedef struct {
@@ -24,10 +24,10 @@ typedef struct {
     const void* (*retain)(const void* info);
     void (*release)(const void* info);
     CFStringRef (*copyDescription)(const void* info);
-} SCNetworkReachabilityContext;
+} SCNetworkReachabilityContext OMBREL_MACOS(10.3);
 
 typedef void (*SCNetworkReachabilityCallBack)(SCNetworkReachabilityRef target, SCNetworkReachabilityFlags flags,
-                                              void* info);
+                                              void* info) OMBREL_MACOS(10.3);
 
 #define OMBREL_REACHABILITY_DEPRECATED(version) \
     OMBREL_MACOS_DEPRECATED(version, 14.4, "No longer supported; use nw_path_monitor")

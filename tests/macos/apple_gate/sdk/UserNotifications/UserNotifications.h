@@ -6,12 +6,12 @@
 
 typedef NS_OPTIONS(NSUInteger, UNAuthorizationOptions) {
     UNAuthorizationOptionAlert OMBREL_MACOS(10.14) = 1 << 2,
-};
+} OMBREL_MACOS(10.14);
 
 typedef NS_OPTIONS(NSUInteger, UNNotificationPresentationOptions) {
     UNNotificationPresentationOptionAlert OMBREL_MACOS_DEPRECATED(
         10.14, 11.0, "Use UNNotificationPresentationOptionList and UNNotificationPresentationOptionBanner") = 1 << 2,
-};
+} OMBREL_MACOS(10.14);
 
 OMBREL_MACOS(10.14)
 @interface UNNotificationContent : NSObject
@@ -63,6 +63,7 @@ OMBREL_MACOS(10.14)
          withCompletionHandler:(void (^)(NSError* error))completionHandler OMBREL_MACOS(10.14);
 @end
 
+OMBREL_MACOS(10.14)
 @protocol UNUserNotificationCenterDelegate <NSObject>
 @optional
 - (void)userNotificationCenter:(UNUserNotificationCenter*)center

@@ -6,8 +6,8 @@
 
 extern "C" {
 
-typedef struct dispatch_queue_s* dispatch_queue_t;
-typedef struct dispatch_queue_attr_s* dispatch_queue_attr_t;
+typedef struct dispatch_queue_s* dispatch_queue_t OMBREL_MACOS(10.6);
+typedef struct dispatch_queue_attr_s* dispatch_queue_attr_t OMBREL_MACOS(10.6);
 
 #define DISPATCH_QUEUE_SERIAL nullptr
 

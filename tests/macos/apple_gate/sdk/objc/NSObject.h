@@ -7,12 +7,13 @@
 #include <ombrel_availability.h>
 
 // x86_64 macOS: BOOL is a signed char (a C bool on arm64; the gate compiles for x86_64).
-typedef signed char BOOL;
+typedef signed char BOOL OMBREL_MACOS(10.0);
 #define YES __objc_yes
 #define NO __objc_no
 #define nil nullptr
 #define Nil nullptr
 
+OMBREL_MACOS(10.0)
 @protocol NSObject
 - (BOOL)isKindOfClass:(Class)aClass OMBREL_MACOS(10.0);
 - (BOOL)respondsToSelector:(SEL)aSelector OMBREL_MACOS(10.0);

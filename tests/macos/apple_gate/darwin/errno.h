@@ -1,0 +1,4 @@
+// Darwin's <errno.h>.
+#pragma once
+
+#include <sys/errno.h>

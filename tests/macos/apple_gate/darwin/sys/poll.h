@@ -1,0 +1,4 @@
+// Darwin's <sys/poll.h>.
+#pragma once
+
+#include <poll.h>
