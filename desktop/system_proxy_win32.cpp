@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/login_item_run_key.h"
 #include "desktop/system_proxy.h"
 #include "desktop/windows_proxy_list.h"
 #include "platform/windows_text.h"
@@ -71,19 +72,25 @@ std::optional<platform::HttpProxy> automatic_proxy(const std::string& url, bool 
     return windows_proxy_for_url(proxies.utf8(), bypass.utf8(), url);
 }
 
-// Internet Options' own key of the current user.
-constexpr wchar_t kInternetSettings[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+// Internet Options' own key of the current user: beside the Run key, under the same parent.
+const wchar_t* internet_settings_key() {
+    static const std::wstring key = [] {
+        const std::wstring run_key(kRunKey);
+        return run_key.substr(0, run_key.rfind(L'\\')) + L"\\Internet Settings";
+    }();
+    return key.c_str();
+}
 
 // A text value of that key (REG_SZ, or REG_EXPAND_SZ expanded); empty when it is missing,
 // empty or of another type.
 std::wstring internet_setting_text(const wchar_t* name) {
     DWORD size = 0;
-    if (::RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+    if (::RegGetValueW(HKEY_CURRENT_USER, internet_settings_key(), name, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
             ERROR_SUCCESS ||
         size < sizeof(wchar_t))
         return {};
     std::wstring text(size / sizeof(wchar_t), L'\0');
-    if (::RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, name, RRF_RT_REG_SZ, nullptr, text.data(), &size) !=
+    if (::RegGetValueW(HKEY_CURRENT_USER, internet_settings_key(), name, RRF_RT_REG_SZ, nullptr, text.data(), &size) !=
         ERROR_SUCCESS)
         return {};
     text.resize(::wcsnlen(text.c_str(), text.size()));
@@ -96,8 +103,8 @@ std::wstring internet_setting_text(const wchar_t* name) {
 std::optional<platform::HttpProxy> proxy_of_plain_values(const std::string& url) {
     DWORD enabled = 0;
     DWORD size = sizeof enabled;
-    if (::RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, L"ProxyEnable", RRF_RT_DWORD, nullptr, &enabled, &size) !=
-            ERROR_SUCCESS ||
+    if (::RegGetValueW(HKEY_CURRENT_USER, internet_settings_key(), L"ProxyEnable", RRF_RT_DWORD, nullptr, &enabled,
+                       &size) != ERROR_SUCCESS ||
         enabled == 0)
         return std::nullopt;
     const std::wstring server = internet_setting_text(L"ProxyServer");
